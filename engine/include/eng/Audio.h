@@ -1,0 +1,65 @@
+// The audio player: sound effects and background music.
+//
+// Effects: play returns an id; ids are unique and increase from 1; stopping an unknown or
+// finished id does nothing; volumes (0 to 1) apply to playing and later sounds. A clip that
+// is missing is logged once and plays as silence, and still gets an id. Every operation is
+// reported to the trace (`effect`, `effect_stop`, `effects_stop_all`, `music`,
+// `music_stop`, `volume`).
+//
+// Backends: a real one on the sound device, and a recording one (tests, headless runs)
+// that plays nothing but keeps time with each clip's real length.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class AudioBackend;
+
+class AudioEngine {
+public:
+    static AudioEngine* getInstance();
+    /// Chooses the backend: true for the sound device, false for the recording one.
+    static void useDevice(bool device);
+    /// Drops the instance (tests).
+    static void reset();
+
+    uint32_t playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
+                        float gain = 1.0f);
+    void stopEffect(uint32_t id);
+    void stopAllEffects();
+    void setEffectsVolume(float v);
+    float getEffectsVolume() const { return _effectsVolume; }
+    void playBackgroundMusic(const std::string& file, bool loop = true);
+    void stopBackgroundMusic();
+    void setBackgroundMusicVolume(float v);
+    float getBackgroundMusicVolume() const { return _musicVolume; }
+    bool isBackgroundMusicPlaying() const;
+    const std::string& getBackgroundMusicFile() const { return _musicFile; }
+
+    /// True while the effect with this id is playing.
+    bool isEffectPlaying(uint32_t id) const;
+    /// Ids of the effects playing now.
+    std::vector<uint32_t> getPlayingEffects() const;
+    /// Length of a clip in seconds (0 for a missing one).
+    double getClipLength(const std::string& file);
+    /// Advances the clock of the sounds (the director calls it every frame).
+    void update(float dt);
+
+    /// Folder the clips are read from.
+    void setSearchPath(const std::string& dir);
+
+    ~AudioEngine();
+
+private:
+    AudioEngine();
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+    float _effectsVolume = 1.0f, _musicVolume = 1.0f;
+    std::string _musicFile;
+};
+
+}  // namespace eng

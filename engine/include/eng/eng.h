@@ -1,0 +1,20 @@
+// The engine's public face: everything a game needs, in one include.
+#pragma once
+
+#include "eng/Action.h"
+#include "eng/ActionManager.h"
+#include "eng/Application.h"
+#include "eng/Audio.h"
+#include "eng/Director.h"
+#include "eng/GLView.h"
+#include "eng/Layer.h"
+#include "eng/Log.h"
+#include "eng/Node.h"
+#include "eng/Random.h"
+#include "eng/Ref.h"
+#include "eng/Scheduler.h"
+#include "eng/Sprite.h"
+#include "eng/Texture.h"
+#include "eng/Touch.h"
+#include "eng/Trace.h"
+#include "eng/Types.h"

@@ -1,0 +1,90 @@
+#include "eng/GLView.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "eng/Log.h"
+
+namespace eng {
+
+namespace {
+GLContextAttrs g_attrs;
+
+bool displayAvailable() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+}  // namespace
+
+void GLView::setGLContextAttrs(const GLContextAttrs& attrs) { g_attrs = attrs; }
+const GLContextAttrs& GLView::getGLContextAttrs() { return g_attrs; }
+
+GLView* GLView::create(const std::string& title) {
+    if (displayAvailable())
+        if (GLView* v = createWindowed(title, Size(1024, 768))) return v;
+    GLView* v = createHeadless(Size(1024, 768));
+    v->_title = title;
+    return v;
+}
+
+GLView* GLView::createHeadless(const Size& framePixels) {
+    auto* v = new GLView();
+    v->_frame = framePixels;
+    v->_design = framePixels;
+    v->updateScale();
+    v->autorelease();
+    return v;
+}
+
+GLView* GLView::createWindowed(const std::string& title, const Size& framePixels) {
+    if (!displayAvailable()) return nullptr;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log("window: no video (%s), running headless", SDL_GetError());
+        return nullptr;
+    }
+    SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     int(framePixels.width), int(framePixels.height),
+                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w) {
+        log("window: cannot open (%s), running headless", SDL_GetError());
+        return nullptr;
+    }
+    auto* v = new GLView();
+    v->_window = w;
+    v->_title = title;
+    v->_frame = framePixels;
+    v->_design = framePixels;
+    v->updateScale();
+    v->autorelease();
+    return v;
+}
+
+GLView::~GLView() {
+    if (_window) SDL_DestroyWindow(static_cast<SDL_Window*>(_window));
+}
+
+void GLView::setFrameSize(const Size& s) {
+    _frame = s;
+    updateScale();
+}
+
+void GLView::setDesignResolutionSize(float w, float h, ResolutionPolicy) {
+    if (w <= 0 || h <= 0) return;
+    _design = Size(w, h);
+    updateScale();
+}
+
+void GLView::updateScale() {
+    _scaleX = _design.width > 0 ? _frame.width / _design.width : 1.0f;
+    _scaleY = _design.height > 0 ? _frame.height / _design.height : 1.0f;
+}
+
+void GLView::setFullscreen(bool on) {
+    if (!_window) return;
+    SDL_SetWindowFullscreen(static_cast<SDL_Window*>(_window), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    _fullscreen = on;
+}
+
+}  // namespace eng

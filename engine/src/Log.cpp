@@ -1,0 +1,57 @@
+#include "eng/Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <unordered_set>
+
+#include "eng/Trace.h"
+
+namespace eng {
+
+namespace {
+bool g_stderr = true;
+
+std::string vformat(const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n <= 0) return {};
+    std::string s(size_t(n), '\0');
+    std::vsnprintf(s.data(), s.size() + 1, format, args);
+    return s;
+}
+
+void writeLine(const char* ev, const std::string& text) {
+    if (g_stderr) std::fprintf(stderr, "%s%s\n", ev[0] == 'a' ? "assert: " : "", text.c_str());
+    trace::event(ev, {{"text", text}});
+}
+}  // namespace
+
+void setLogToStderr(bool on) { g_stderr = on; }
+
+void log(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string s = vformat(format, args);
+    va_end(args);
+    writeLine("log", s);
+}
+
+void logTag(const char* tag, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string s = vformat(format, args);
+    va_end(args);
+    writeLine("log", std::string(tag) + ": " + s);
+}
+
+void logAssert(const std::string& message) { writeLine("assert", message); }
+
+void logOnce(const std::string& key, const std::string& message) {
+    static std::unordered_set<std::string> seen;
+    if (seen.insert(key).second) writeLine("log", message);
+}
+
+}  // namespace eng

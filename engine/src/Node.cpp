@@ -1,0 +1,328 @@
+#include "eng/Node.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "eng/Action.h"
+#include "eng/ActionManager.h"
+#include "eng/Director.h"
+#include "eng/Layer.h"
+#include "eng/Renderer.h"
+#include "eng/Scheduler.h"
+#include "eng/Touch.h"
+
+namespace eng {
+
+namespace {
+unsigned g_arrival = 0;
+constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+
+Director* directorIfAlive() { return Director::peekInstance(); }
+}  // namespace
+
+Node::Node() = default;
+
+Node::~Node() {
+    for (Node* c : _children) {
+        c->_parent = nullptr;
+        c->release();
+    }
+    _children.clear();
+    if (Director* d = directorIfAlive()) {
+        d->getScheduler()->unscheduleAll(this);
+        d->getEventDispatcher()->removeEventListenersForTarget(this);
+    }
+}
+
+void Node::setPosition(const Vec2& p) {
+    _position = p;
+    dirty();
+}
+
+void Node::setAnchorPoint(const Vec2& a) {
+    _anchor = a;
+    dirty();
+}
+
+void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+    _ignoreAnchorForPosition = ignore;
+    dirty();
+}
+
+void Node::setContentSize(const Size& s) {
+    _contentSize = s;
+    dirty();
+}
+
+const AffineTransform& Node::getNodeToParentTransform() const {
+    if (!_transformDirty) return _transform;
+    // parent = T(position [+ anchor when ignored]) * R*S * Skew * T(-anchor)
+    Vec2 ap = getAnchorPointInPoints();
+    float rx = -_rotationX * kDegToRad, ry = -_rotationY * kDegToRad;
+    float cx = std::cos(rx), sx = std::sin(rx), cy = std::cos(ry), sy = std::sin(ry);
+    AffineTransform rs{cy * _scaleX, sy * _scaleX, -sx * _scaleY, cx * _scaleY, 0, 0};
+    if (_rotationX == 0.0f && _rotationY == 0.0f) rs = {_scaleX, 0, 0, _scaleY, 0, 0};
+    AffineTransform m = rs;
+    if (_skewX != 0.0f || _skewY != 0.0f) {
+        AffineTransform skew{1.0f, std::tan(_skewY * kDegToRad), std::tan(_skewX * kDegToRad), 1.0f, 0, 0};
+        m = rs.after(skew);
+    }
+    Vec2 origin = _ignoreAnchorForPosition ? _position + ap : _position;
+    // m * T(-ap), then translate.
+    m.tx = origin.x - (m.a * ap.x + m.c * ap.y);
+    m.ty = origin.y - (m.b * ap.x + m.d * ap.y);
+    _transform = m;
+    _transformDirty = false;
+    return _transform;
+}
+
+AffineTransform Node::getNodeToWorldTransform() const {
+    AffineTransform t = getNodeToParentTransform();
+    for (const Node* p = _parent; p; p = p->_parent) t = p->getNodeToParentTransform().after(t);
+    return t;
+}
+
+AffineTransform Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }
+
+Vec2 Node::convertToNodeSpace(const Vec2& world) const { return getWorldToNodeTransform().apply(world); }
+Vec2 Node::convertToWorldSpace(const Vec2& local) const { return getNodeToWorldTransform().apply(local); }
+Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const { return convertToNodeSpace(touch->getLocation()); }
+
+Rect Node::getBoundingBox() const {
+    return getNodeToParentTransform().applyToRect(Rect(0, 0, _contentSize.width, _contentSize.height));
+}
+
+Rect Node::getWorldBoundingBox() const {
+    return getNodeToWorldTransform().applyToRect(Rect(0, 0, _contentSize.width, _contentSize.height));
+}
+
+uint8_t Node::getDisplayedOpacity() const {
+    unsigned o = _opacity;
+    for (const Node* p = _parent; p; p = p->_parent) {
+        if (!p->_cascadeOpacity) break;
+        o = o * p->_opacity / 255u;
+    }
+    return uint8_t(o);
+}
+
+// --- hierarchy -----------------------------------------------------------------------------
+
+void Node::addChild(Node* child) { addChild(child, child ? child->_localZ : 0); }
+
+void Node::addChild(Node* child, int localZOrder) {
+    if (!child || child->_parent) return;
+    child->retain();
+    child->_parent = this;
+    child->_localZ = localZOrder;
+    child->_orderOfArrival = ++g_arrival;
+    _children.push_back(child);
+    _childrenDirty = true;
+    if (_running) {
+        child->onEnter();
+        child->onEnterTransitionDidFinish();
+    }
+}
+
+void Node::addChild(Node* child, int localZOrder, int tag) {
+    if (!child) return;
+    child->setTag(tag);
+    addChild(child, localZOrder);
+}
+
+void Node::addChild(Node* child, int localZOrder, const std::string& name) {
+    if (!child) return;
+    child->setName(name);
+    addChild(child, localZOrder);
+}
+
+Node* Node::getChildByTag(int tag) const {
+    for (Node* c : getChildren())
+        if (c->_tag == tag) return c;
+    return nullptr;
+}
+
+Node* Node::getChildByName(const std::string& name) const {
+    for (Node* c : getChildren())
+        if (c->_name == name) return c;
+    return nullptr;
+}
+
+void Node::sortChildren() const {
+    if (!_childrenDirty) return;
+    std::stable_sort(_children.begin(), _children.end(), [](const Node* a, const Node* b) {
+        if (a->_localZ != b->_localZ) return a->_localZ < b->_localZ;
+        return a->_orderOfArrival < b->_orderOfArrival;
+    });
+    _childrenDirty = false;
+}
+
+const std::vector<Node*>& Node::getChildren() const {
+    sortChildren();
+    return _children;
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+    auto it = std::find(_children.begin(), _children.end(), child);
+    if (it == _children.end()) return;
+    _children.erase(it);
+    if (child->_running) {
+        child->onExitTransitionDidStart();
+        child->onExit();
+    }
+    if (cleanup) child->cleanup();
+    child->_parent = nullptr;
+    child->release();
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+    if (Node* c = getChildByTag(tag)) removeChild(c, cleanup);
+}
+
+void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    std::vector<Node*> kids;
+    kids.swap(_children);
+    for (Node* c : kids) {
+        if (c->_running) {
+            c->onExitTransitionDidStart();
+            c->onExit();
+        }
+        if (cleanup) c->cleanup();
+        c->_parent = nullptr;
+        c->release();
+    }
+}
+
+void Node::removeFromParentAndCleanup(bool cleanup) {
+    if (_parent) _parent->removeChild(this, cleanup);
+}
+
+void Node::setLocalZOrder(int z) {
+    _localZ = z;
+    if (_parent) _parent->_childrenDirty = true;
+}
+
+Scene* Node::getScene() const {
+    const Node* n = this;
+    while (n->_parent) n = n->_parent;
+    return dynamic_cast<Scene*>(const_cast<Node*>(n));
+}
+
+// --- lifecycle ---------------------------------------------------------------------------------
+
+void Node::onEnter() {
+    _running = true;
+    resume();
+    sortChildren();
+    std::vector<Node*> kids = _children;
+    for (Node* c : kids) c->onEnter();
+}
+
+void Node::onEnterTransitionDidFinish() {
+    std::vector<Node*> kids = _children;
+    for (Node* c : kids) c->onEnterTransitionDidFinish();
+}
+
+void Node::onExitTransitionDidStart() {
+    std::vector<Node*> kids = _children;
+    for (Node* c : kids) c->onExitTransitionDidStart();
+}
+
+void Node::onExit() {
+    pause();
+    _running = false;
+    std::vector<Node*> kids = _children;
+    for (Node* c : kids) c->onExit();
+}
+
+void Node::cleanup() {
+    stopAllActions();
+    unscheduleAllCallbacks();
+    if (Director* d = directorIfAlive()) d->getEventDispatcher()->removeEventListenersForTarget(this);
+    std::vector<Node*> kids = _children;
+    for (Node* c : kids) c->cleanup();
+}
+
+void Node::pause() {
+    Director* d = Director::getInstance();
+    d->getScheduler()->pauseTarget(this);
+    d->getActionManager()->pauseTarget(this);
+}
+
+void Node::resume() {
+    Director* d = Director::getInstance();
+    d->getScheduler()->resumeTarget(this);
+    d->getActionManager()->resumeTarget(this);
+}
+
+// --- actions ----------------------------------------------------------------------------------
+
+Action* Node::runAction(Action* action) {
+    if (!action) return nullptr;
+    Director::getInstance()->getActionManager()->addAction(action, this, !_running);
+    return action;
+}
+
+void Node::stopAllActions() {
+    if (Director* d = directorIfAlive()) d->getActionManager()->removeAllActionsFromTarget(this);
+}
+
+void Node::stopAction(Action* action) { Director::getInstance()->getActionManager()->removeAction(action); }
+
+void Node::stopActionByTag(int tag) { Director::getInstance()->getActionManager()->removeActionByTag(tag, this); }
+
+Action* Node::getActionByTag(int tag) const {
+    return Director::getInstance()->getActionManager()->getActionByTag(tag, this);
+}
+
+size_t Node::getNumberOfRunningActions() const {
+    return Director::getInstance()->getActionManager()->getNumberOfRunningActionsInTarget(this);
+}
+
+// --- scheduling ----------------------------------------------------------------------------------
+
+void Node::scheduleUpdate() {
+    Director::getInstance()->getScheduler()->scheduleUpdate(this, [this](float dt) { update(dt); }, !_running);
+}
+
+void Node::unscheduleUpdate() { Director::getInstance()->getScheduler()->unscheduleUpdate(this); }
+
+void Node::schedule(const SchedulerFunc& func, float interval, const std::string& key) {
+    schedule(func, interval, Scheduler::REPEAT_FOREVER, 0.0f, key);
+}
+
+void Node::schedule(const SchedulerFunc& func, float interval, unsigned repeat, float delay, const std::string& key) {
+    Director::getInstance()->getScheduler()->schedule(this, key, func, interval, repeat, delay, !_running);
+}
+
+void Node::scheduleOnce(const SchedulerFunc& func, float delay, const std::string& key) {
+    Director::getInstance()->getScheduler()->schedule(this, key, func, 0.0f, 0, delay, !_running);
+}
+
+void Node::unschedule(const std::string& key) { Director::getInstance()->getScheduler()->unschedule(this, key); }
+
+bool Node::isScheduled(const std::string& key) const {
+    return Director::getInstance()->getScheduler()->isScheduled(const_cast<Node*>(this), key);
+}
+
+void Node::unscheduleAllCallbacks() {
+    if (Director* d = directorIfAlive()) d->getScheduler()->unscheduleAll(this);
+}
+
+// --- drawing --------------------------------------------------------------------------------------
+
+void Node::visit(Renderer* renderer, const AffineTransform& parentTransform, uint8_t parentOpacity) {
+    if (!_visible) return;
+    AffineTransform world = parentTransform.after(getNodeToParentTransform());
+    uint8_t opacity = uint8_t(unsigned(_opacity) * parentOpacity / 255u);
+    uint8_t childOpacity = _cascadeOpacity ? opacity : 255;
+    sortChildren();
+    size_t i = 0;
+    for (; i < _children.size() && _children[i]->_localZ < 0; ++i)
+        _children[i]->visit(renderer, world, childOpacity);
+    draw(renderer, world, opacity);
+    for (; i < _children.size(); ++i) _children[i]->visit(renderer, world, childOpacity);
+}
+
+void Node::draw(Renderer*, const AffineTransform&, uint8_t) {}
+
+}  // namespace eng

@@ -1,0 +1,159 @@
+#include "eng/Scheduler.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
+#include "eng/ActionManager.h"
+
+namespace eng {
+
+namespace {
+constexpr double kTimeEpsilon = 1e-7;
+}
+
+struct Scheduler::Impl {
+    struct Update {
+        void* target;
+        Func func;
+        bool paused;
+        bool removed = false;
+    };
+    struct Timer {
+        void* target;
+        std::string key;
+        Func func;
+        double interval;
+        unsigned repeat;  // further runs after the first (REPEAT_FOREVER: for ever)
+        double delay;
+        bool paused;
+        bool removed = false;
+        bool firstTick = true;
+        bool delayDone = false;
+        double elapsed = 0.0;
+        unsigned runs = 0;
+    };
+    std::vector<Update> updates;
+    std::vector<Timer> timers;
+    std::unordered_set<void*> pausedTargets;
+    bool inUpdate = false;
+
+    void compact() {
+        std::erase_if(updates, [](const Update& u) { return u.removed; });
+        std::erase_if(timers, [](const Timer& t) { return t.removed; });
+    }
+};
+
+Scheduler::Scheduler() : _impl(std::make_unique<Impl>()), _actions(std::make_unique<ActionManager>()) {}
+Scheduler::~Scheduler() = default;
+
+void Scheduler::scheduleUpdate(void* target, Func func, bool paused) {
+    for (auto& u : _impl->updates)
+        if (u.target == target && !u.removed) return;
+    _impl->updates.push_back({target, std::move(func), paused || _impl->pausedTargets.count(target) > 0});
+}
+
+void Scheduler::unscheduleUpdate(void* target) {
+    for (auto& u : _impl->updates)
+        if (u.target == target) u.removed = true;
+    if (!_impl->inUpdate) _impl->compact();
+}
+
+void Scheduler::schedule(void* target, const std::string& key, Func func, float interval, unsigned repeat, float delay,
+                         bool paused) {
+    for (auto& t : _impl->timers) {
+        if (t.target == target && t.key == key && !t.removed) {
+            // Scheduling a key again only changes its interval.
+            t.interval = interval;
+            return;
+        }
+    }
+    Impl::Timer t{target, key, std::move(func), interval, repeat, delay,
+                  paused || _impl->pausedTargets.count(target) > 0};
+    _impl->timers.push_back(std::move(t));
+}
+
+void Scheduler::unschedule(void* target, const std::string& key) {
+    for (auto& t : _impl->timers)
+        if (t.target == target && t.key == key) t.removed = true;
+    if (!_impl->inUpdate) _impl->compact();
+}
+
+void Scheduler::unscheduleAll(void* target) {
+    for (auto& t : _impl->timers)
+        if (t.target == target) t.removed = true;
+    for (auto& u : _impl->updates)
+        if (u.target == target) u.removed = true;
+    _impl->pausedTargets.erase(target);
+    if (!_impl->inUpdate) _impl->compact();
+}
+
+bool Scheduler::isScheduled(void* target, const std::string& key) const {
+    for (auto& t : _impl->timers)
+        if (t.target == target && t.key == key && !t.removed) return true;
+    return false;
+}
+
+void Scheduler::pauseTarget(void* target) {
+    _impl->pausedTargets.insert(target);
+    for (auto& t : _impl->timers)
+        if (t.target == target) t.paused = true;
+    for (auto& u : _impl->updates)
+        if (u.target == target) u.paused = true;
+}
+
+void Scheduler::resumeTarget(void* target) {
+    _impl->pausedTargets.erase(target);
+    for (auto& t : _impl->timers)
+        if (t.target == target) t.paused = false;
+    for (auto& u : _impl->updates)
+        if (u.target == target) u.paused = false;
+}
+
+bool Scheduler::isTargetPaused(void* target) const { return _impl->pausedTargets.count(target) > 0; }
+
+void Scheduler::update(float dt) {
+    Impl& s = *_impl;
+    bool outer = !s.inUpdate;
+    s.inUpdate = true;
+
+    // Per-frame updates, in the order they were scheduled (new ones wait for the next frame).
+    for (size_t i = 0, n = s.updates.size(); i < n; ++i) {
+        if (s.updates[i].removed || s.updates[i].paused) continue;
+        Func f = s.updates[i].func;  // the callback may unschedule itself
+        f(dt);
+    }
+
+    // Timers. A timer's first frame starts its clock; it fires once its time is reached.
+    for (size_t i = 0; i < s.timers.size(); ++i) {
+        if (s.timers[i].removed || s.timers[i].paused) continue;
+        Impl::Timer& t0 = s.timers[i];
+        if (t0.firstTick) {
+            t0.firstTick = false;
+            t0.elapsed = 0.0;
+        } else {
+            t0.elapsed += dt;
+        }
+        // At most one firing per frame keeps callbacks in step with frames.
+        double due = t0.delayDone ? t0.interval : (t0.delay > 0.0 ? t0.delay : t0.interval);
+        if (t0.elapsed + kTimeEpsilon < due) continue;
+        t0.elapsed -= due;
+        if (t0.elapsed < 0) t0.elapsed = 0;
+        t0.delayDone = true;
+        bool last = t0.repeat != REPEAT_FOREVER && t0.runs >= t0.repeat;
+        ++t0.runs;
+        if (last) t0.removed = true;
+        Func f = t0.func;  // the vector may grow while the callback runs
+        float arg = float(due);
+        f(arg);
+    }
+
+    _actions->update(dt);
+
+    if (outer) {
+        s.inUpdate = false;
+        s.compact();
+    }
+}
+
+}  // namespace eng
