@@ -37,6 +37,13 @@ Node::~Node() {
 void Node::setPosition(const Vec2& p) {
     _position = p;
     dirty();
+    if (_attachment) _attachment->onNodeMoved();
+}
+
+void Node::setAttachment(NodeAttachment* a) {
+    if (_attachment && _running) _attachment->onNodeExit();
+    _attachment = RefPtr<NodeAttachment>(a);
+    if (_attachment && _running) _attachment->onNodeEnter();
 }
 
 void Node::setAnchorPoint(const Vec2& a) {
@@ -212,6 +219,7 @@ Scene* Node::getScene() const {
 void Node::onEnter() {
     _running = true;
     resume();
+    if (_attachment) _attachment->onNodeEnter();
     sortChildren();
     std::vector<Node*> kids = _children;
     for (Node* c : kids) c->onEnter();
@@ -230,6 +238,7 @@ void Node::onExitTransitionDidStart() {
 void Node::onExit() {
     pause();
     _running = false;
+    if (_attachment) _attachment->onNodeExit();
     std::vector<Node*> kids = _children;
     for (Node* c : kids) c->onExit();
 }

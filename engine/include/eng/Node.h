@@ -12,15 +12,27 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "eng/Ref.h"
 #include "eng/Types.h"
 
 namespace eng {
 
 class Action;
+class PhysicsBody;
 class Renderer;
 class Scene;
 class Touch;
+
+/// Something attached to a node that follows it (a physics body): told when the node
+/// moves, enters or leaves the running scene.
+class NodeAttachment : public Ref {
+public:
+    virtual void onNodeMoved() {}
+    virtual void onNodeEnter() {}
+    virtual void onNodeExit() {}
+};
 
 class Node : public Ref {
 public:
@@ -179,6 +191,16 @@ public:
     /// Draws this node's own picture; nodes without one draw nothing.
     virtual void draw(Renderer* renderer, const AffineTransform& transform, uint8_t opacity);
 
+    /// Adds the fields of this node's own kind to a scene dump (a sprite's picture, a
+    /// label's text); the common fields are written by whoever dumps.
+    virtual void describe(nlohmann::ordered_json& fields) const { (void)fields; }
+
+    // --- physics (implemented by the physics module) ---------------------------------------------
+    void setPhysicsBody(PhysicsBody* body);
+    PhysicsBody* getPhysicsBody() const;
+    NodeAttachment* getAttachment() const { return _attachment.get(); }
+    void setAttachment(NodeAttachment* a);
+
     /// Order in which this node was added among its siblings (ties in z).
     unsigned getOrderOfArrival() const { return _orderOfArrival; }
 
@@ -208,6 +230,7 @@ protected:
     bool _running = false;
     mutable bool _transformDirty = true;
     mutable AffineTransform _transform;
+    RefPtr<NodeAttachment> _attachment;
 };
 
 }  // namespace eng

@@ -1,0 +1,117 @@
+#include "TestSupport.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <fstream>
+#include <unistd.h>
+
+namespace testing_support {
+
+void EngineTest::SetUp() {
+    eng::Director::reset();
+    eng::setLogToStderr(false);
+    eng::seedAll(1);
+    _assets = std::filesystem::temp_directory_path() /
+              ("tilko-test-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(_assets);
+    std::filesystem::create_directories(_assets);
+    eng::TextureCache::getInstance()->removeAllTextures();
+    eng::TextureCache::getInstance()->setSearchPath(_assets.string());
+    eng::AudioEngine::reset();
+    eng::AudioEngine::useDevice(false);
+    eng::AudioEngine::getInstance()->setSearchPath(_assets.string());
+    auto* d = eng::Director::getInstance();
+    auto* view = eng::GLView::createHeadless(eng::Size(1024, 768));
+    view->setDesignResolutionSize(1024, 768, eng::ResolutionPolicy::EXACT_FIT);
+    d->setOpenGLView(view);
+    _events.clear();
+    eng::trace::setSink([this](const std::string& ev, Json fields) {
+        auto* dir = eng::Director::getInstance();
+        _events.push_back({ev, std::move(fields), dir->getTotalFrames(), dir->getTotalTime()});
+    });
+}
+
+void EngineTest::TearDown() {
+    eng::Director::reset();
+    eng::AudioEngine::reset();
+    eng::TextureCache::getInstance()->removeAllTextures();
+    eng::trace::setSink(nullptr);
+    std::filesystem::remove_all(_assets);
+}
+
+void EngineTest::frames(int n) {
+    for (int i = 0; i < n; ++i) eng::Director::getInstance()->mainLoop(1.0f / 60.0f);
+}
+
+void EngineTest::seconds(double s) { frames(int(s * 60.0 + 0.999)); }
+
+namespace {
+void queue(eng::EventDispatcher::Phase p, float x, float y, int id) {
+    auto* d = eng::Director::getInstance();
+    d->queueTouch(p, id, d->convertToUI(eng::Vec2(x, y)));
+}
+}  // namespace
+
+void EngineTest::down(float x, float y, int id) { queue(eng::EventDispatcher::Phase::Began, x, y, id); }
+void EngineTest::move(float x, float y, int id) { queue(eng::EventDispatcher::Phase::Moved, x, y, id); }
+void EngineTest::up(float x, float y, int id) { queue(eng::EventDispatcher::Phase::Ended, x, y, id); }
+void EngineTest::cancel(float x, float y, int id) { queue(eng::EventDispatcher::Phase::Cancelled, x, y, id); }
+
+void EngineTest::tap(float x, float y) {
+    down(x, y);
+    frames(1);
+    up(x, y);
+    frames(1);
+}
+
+void EngineTest::runScene(eng::Scene* scene) {
+    eng::Director::getInstance()->runWithScene(scene);
+    frames(1);
+}
+
+std::string EngineTest::writePicture(const std::string& name, int w, int h, eng::Color4B fill, int border) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    auto* px = static_cast<uint8_t*>(s->pixels);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = px + y * s->pitch + x * 4;
+            bool inside = x >= border && y >= border && x < w - border && y < h - border;
+            p[0] = inside ? fill.r : 0;
+            p[1] = inside ? fill.g : 0;
+            p[2] = inside ? fill.b : 0;
+            p[3] = inside ? fill.a : 0;
+        }
+    std::string path = (_assets / name).string();
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    return path;
+}
+
+void EngineTest::writeFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(_assets / name, std::ios::binary) << bytes;
+}
+
+std::vector<Event> EngineTest::events(const std::string& ev) const {
+    std::vector<Event> out;
+    for (auto& e : _events)
+        if (e.ev == ev) out.push_back(e);
+    return out;
+}
+
+std::vector<std::string> EngineTest::effectFiles() const {
+    std::vector<std::string> out;
+    for (auto& e : _events)
+        if (e.ev == "effect") out.push_back(e.fields["file"].get<std::string>());
+    return out;
+}
+
+long long EngineTest::effectFrame(const std::string& file) const {
+    for (auto& e : _events)
+        if (e.ev == "effect" && e.fields["file"] == file) return (long long)e.frame;
+    return -1;
+}
+
+}  // namespace testing_support

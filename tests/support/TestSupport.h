@@ -1,0 +1,66 @@
+// Shared test helpers: a fresh engine per test, frame stepping, touches through the
+// device path, trace capture and small fixture pictures.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <eng/eng.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+using Json = eng::trace::Json;
+
+/// One trace event as recorded: kind, fields, and the frame it happened in.
+struct Event {
+    std::string ev;
+    Json fields;
+    uint64_t frame;
+    double t;
+};
+
+/// Fresh director (headless 1024 x 768 view, design 1024 x 768), recording audio,
+/// textures read from a per-test temporary folder, trace events captured, seed 1.
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /// Runs n frames of 1/60 s.
+    void frames(int n);
+    /// Runs whole frames for at least `seconds`.
+    void seconds(double s);
+    /// Finger events at GL (design) coordinates; delivered in the next frame.
+    void down(float x, float y, int id = 0);
+    void move(float x, float y, int id = 0);
+    void up(float x, float y, int id = 0);
+    void cancel(float x, float y, int id = 0);
+    /// down, one frame, up, one frame.
+    void tap(float x, float y);
+
+    /// Runs `scene` as the running scene and steps one frame so it is entered.
+    void runScene(eng::Scene* scene);
+
+    /// Writes a PNG fixture of w x h into the asset folder, filled with `fill`, with a
+    /// transparent border of `border` pixels.
+    std::string writePicture(const std::string& name, int w, int h, eng::Color4B fill = {255, 0, 0, 255},
+                             int border = 0);
+    /// Writes any bytes into the asset folder (broken files, clips).
+    void writeFile(const std::string& name, const std::string& bytes);
+
+    /// Events of one kind, in order.
+    std::vector<Event> events(const std::string& ev) const;
+    /// Files of the `effect` events, in order.
+    std::vector<std::string> effectFiles() const;
+    /// Frame of the first `effect` event for `file` (-1 when none).
+    long long effectFrame(const std::string& file) const;
+    void clearEvents() { _events.clear(); }
+
+    std::filesystem::path _assets;
+    std::vector<Event> _events;
+};
+
+}  // namespace testing_support
