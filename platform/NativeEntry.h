@@ -11,3 +11,5 @@ extern "C" void eng_app_init(void* env);
 AppDelegate* appDelegate();
 /// Deletes the delegate (process end, tests).
 void destroyAppDelegate();
+/// The environment the native entry was called with (null on the desktop).
+void* nativeEntryEnvironment();

@@ -1,6 +1,7 @@
 #include "eng/Action.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "eng/Node.h"
 
@@ -18,6 +19,8 @@ void Action::startWithTarget(Node* target) {
 void Action::stop() { _target = nullptr; }
 
 bool ActionInterval::initWithDuration(float d) {
+    // A negative or non-finite duration has no meaning; the action is refused.
+    if (!std::isfinite(d) || d < 0.0f) return false;
     _duration = d;
     _elapsed = 0.0;
     _firstTick = true;

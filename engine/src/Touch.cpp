@@ -102,6 +102,7 @@ void EventDispatcher::dispatchTouch(Phase phase, int id, const Vec2& viewPoint, 
         RefPtr<Touch> touch = f.touch;
         for (auto& l : asked) {
             if (!Impl::live(l.get()) || !l->onTouchBegan) continue;
+            RefPtr<Node> keep(l->getNode());  // a handler may remove its own node
             if (l->onTouchBegan(touch.get())) {
                 auto fit = d.fingers.find(id);
                 if (fit == d.fingers.end()) break;  // touches were reset by the handler
@@ -120,6 +121,7 @@ void EventDispatcher::dispatchTouch(Phase phase, int id, const Vec2& viewPoint, 
     if (phase != Phase::Moved) d.fingers.erase(it);
     for (auto& l : claimed) {
         if (!Impl::live(l.get())) continue;
+        RefPtr<Node> keep(l->getNode());  // a handler may remove its own node
         switch (phase) {
             case Phase::Moved: if (l->onTouchMoved) l->onTouchMoved(touch.get()); break;
             case Phase::Ended: if (l->onTouchEnded) l->onTouchEnded(touch.get()); break;

@@ -1,0 +1,101 @@
+// Scheduler: per-frame updates, timers, one-shots, keys, order within a frame.
+#include "TestSupport.h"
+
+using namespace eng;
+using testing_support::EngineTest;
+
+namespace {
+class SchedulerTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        scene = Scene::create();
+        runScene(scene);
+        node = Node::create();
+        scene->addChild(node);
+    }
+    Scene* scene = nullptr;
+    Node* node = nullptr;
+};
+
+struct Ticker : Node {
+    static Ticker* create() {
+        auto* t = new Ticker();
+        t->autorelease();
+        return t;
+    }
+    void update(float dt) override {
+        ++count;
+        last = dt;
+    }
+    int count = 0;
+    float last = 0;
+};
+}  // namespace
+
+TEST_F(SchedulerTest, OnceAfterDelayFiresInTheFrameTheDelayIsReached) {
+    uint64_t at = 0;
+    uint64_t start = Director::getInstance()->getTotalFrames();
+    node->scheduleOnce([&](float) { at = Director::getInstance()->getTotalFrames(); }, 3.0f, "once");
+    seconds(4);
+    EXPECT_EQ(at - start, 180u);  // 3 s later to the frame
+    EXPECT_FALSE(node->isScheduled("once"));
+}
+
+TEST_F(SchedulerTest, IntervalTimersRepeatAndUnscheduleByKey) {
+    std::vector<uint64_t> fired;
+    node->schedule([&](float) { fired.push_back(Director::getInstance()->getTotalFrames()); }, 0.5f, "tick");
+    seconds(2.01);
+    ASSERT_EQ(fired.size(), 4u);
+    EXPECT_EQ(fired[1] - fired[0], 30u);
+    node->unschedule("tick");
+    seconds(1);
+    EXPECT_EQ(fired.size(), 4u);
+}
+
+TEST_F(SchedulerTest, RepeatCountAndDelay) {
+    int n = 0;
+    node->schedule([&](float) { ++n; }, 0.1f, 2, 1.0f, "r");  // first after 1 s, then 2 more
+    seconds(0.9);
+    EXPECT_EQ(n, 0);
+    seconds(1);
+    EXPECT_EQ(n, 3);
+}
+
+TEST_F(SchedulerTest, PerFrameUpdateGetsTheFrameTime) {
+    Ticker* t = Ticker::create();
+    scene->addChild(t);
+    t->scheduleUpdate();
+    frames(5);
+    EXPECT_EQ(t->count, 5);
+    EXPECT_FLOAT_EQ(t->last, 1.0f / 60.0f);
+    t->unscheduleUpdate();
+    frames(2);
+    EXPECT_EQ(t->count, 5);
+}
+
+TEST_F(SchedulerTest, CallbackMayUnscheduleItselfAndScheduleAnother) {
+    int a = 0, b = 0;
+    node->schedule(
+        [&](float) {
+            ++a;
+            node->unschedule("a");
+            node->scheduleOnce([&](float) { ++b; }, 0.0f, "b");
+        },
+        0.0f, "a");
+    frames(3);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 1);
+}
+
+TEST_F(SchedulerTest, BackgroundStopsTheFrameLoop) {
+    int n = 0;
+    node->schedule([&](float) { ++n; }, 0.0f, "tick");
+    frames(2);
+    Director::getInstance()->stopAnimation();
+    frames(10);
+    EXPECT_EQ(n, 2);
+    Director::getInstance()->startAnimation();
+    frames(1);
+    EXPECT_EQ(n, 3);
+}
