@@ -94,6 +94,29 @@ void EngineTest::writeFile(const std::string& name, const std::string& bytes) {
     std::ofstream(_assets / name, std::ios::binary) << bytes;
 }
 
+void EngineTest::writeWav(const std::string& name, double seconds) {
+    const uint32_t rate = 22050;
+    uint32_t samples = uint32_t(seconds * rate + 0.5);
+    uint32_t data = samples * 2;
+    std::string b;
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xff); };
+    auto u16 = [&](uint16_t v) { b += char(v & 0xff); b += char(v >> 8); };
+    b += "RIFF";
+    u32(36 + data);
+    b += "WAVEfmt ";
+    u32(16);
+    u16(1);         // PCM
+    u16(1);         // mono
+    u32(rate);
+    u32(rate * 2);  // bytes per second
+    u16(2);         // block align
+    u16(16);        // bits per sample
+    b += "data";
+    u32(data);
+    b.append(data, '\0');
+    writeFile(name, b);
+}
+
 std::vector<Event> EngineTest::events(const std::string& ev) const {
     std::vector<Event> out;
     for (auto& e : _events)

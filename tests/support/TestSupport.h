@@ -48,6 +48,8 @@ protected:
     /// transparent border of `border` pixels.
     std::string writePicture(const std::string& name, int w, int h, eng::Color4B fill = {255, 0, 0, 255},
                              int border = 0);
+    /// Writes a silent 16-bit mono 22050 Hz WAV clip of the given length.
+    void writeWav(const std::string& name, double seconds);
     /// Writes any bytes into the asset folder (broken files, clips).
     void writeFile(const std::string& name, const std::string& bytes);
 

@@ -1,0 +1,37 @@
+// The game binary's command line: what to run, where the trace and the screenshots go,
+// and how the run is seeded. Parsing never runs anything; a bad option is reported as one
+// message and the binary exits with status 2.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace runner {
+
+struct Options {
+    bool help = false;
+    bool headless = false;                 ///< --headless: no window, no sound device, fixed 1/60 s frames
+    std::string assets;                    ///< --assets DIR (empty: the generated placeholder pack)
+    int windowWidth = 1024;                ///< --window WxH, in pixels
+    int windowHeight = 768;
+    std::optional<uint32_t> seed;          ///< --seed N (absent: a seed from the clock)
+    std::string script;                    ///< --script FILE, "-" for standard input (empty: none)
+    std::string trace;                     ///< --trace FILE, "-" for standard output (empty: none)
+    std::optional<double> seconds;         ///< --seconds S (headless run length in game time)
+    std::string screenshots = ".";         ///< --screenshots DIR
+    std::optional<std::string> publisher;  ///< --publisher NAME
+};
+
+/// Parses the arguments after the program name. On failure returns false with a message
+/// naming the option and what is wrong.
+bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
+
+/// The --help text.
+std::string usageText();
+
+/// Longest stretch of game time a run or one script command may ask for (a day).
+inline constexpr double kMaxSeconds = 86400.0;
+
+}  // namespace runner

@@ -1,0 +1,77 @@
+// Shared fixture of the game's tests: a fresh engine (see TestSupport.h), the game state
+// back at its initial values, and the start-up run as the host would run it.
+#pragma once
+
+#include "TestSupport.h"
+
+#include <eng/Sprite.h>
+#include "core/AppDelegate.h"
+#include "core/GameState.h"
+#include "platform/NativeEntry.h"
+
+namespace testing_support {
+
+class GameTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        resetGameState();
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        destroyAppDelegate();
+        resetGameState();
+    }
+
+    /// Native entry and launch, then one frame so the first scene runs.
+    void launch() {
+        eng_app_init(nullptr);
+        appDelegate()->initGLContextAttrs();
+        appDelegate()->applicationDidFinishLaunching();
+        frames(1);
+    }
+
+    /// The running scene's game layer.
+    eng::Node* gameLayer() const {
+        eng::Scene* s = eng::Director::getInstance()->getRunningScene();
+        if (!s) return nullptr;
+        for (eng::Node* c : s->getChildren())
+            if (c->getClassName()) return c;
+        return nullptr;
+    }
+
+    /// Screen point (GL) of a point in a node's space.
+    static eng::Vec2 screenOf(const eng::Node* n, eng::Vec2 local) { return n->convertToWorldSpace(local); }
+    /// Screen point of a node's centre.
+    static eng::Vec2 centreOf(const eng::Node* n) {
+        eng::Size s = n->getContentSize();
+        return n->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2));
+    }
+    void tapAt(eng::Vec2 p) { tap(p.x, p.y); }
+
+    /// The first sprite under `root` (depth first) showing the picture `texture`.
+    static eng::Sprite* findSprite(eng::Node* root, const std::string& texture) {
+        if (!root) return nullptr;
+        for (eng::Node* c : root->getChildren()) {
+            auto* s = dynamic_cast<eng::Sprite*>(c);
+            if (s && s->getTextureName() == texture) return s;
+            if (eng::Sprite* found = findSprite(c, texture)) return found;
+        }
+        return nullptr;
+    }
+    /// Centre of a node's box on screen.
+    static eng::Vec2 screenCentre(const eng::Node* n) {
+        eng::Rect r = n->getWorldBoundingBox();
+        return {r.getMidX(), r.getMidY()};
+    }
+
+    /// Events of one kind whose field `key` equals `value`.
+    size_t count(const std::string& ev, const std::string& key, const Json& value) const {
+        size_t n = 0;
+        for (auto& e : _events)
+            if (e.ev == ev && e.fields.contains(key) && e.fields[key] == value) ++n;
+        return n;
+    }
+};
+
+}  // namespace testing_support
