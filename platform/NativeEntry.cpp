@@ -1,5 +1,6 @@
 #include "NativeEntry.h"
 
+#include <eng/JavaBridge.h>
 #include <eng/Log.h>
 
 #include <memory>
@@ -17,6 +18,8 @@ void* g_env = nullptr;
 extern "C" void eng_app_init(void* env) {
     eng::logTag("main", "eng_app_init");
     g_env = env;
+    // On the phone the environment leads to the host's Java VM, which the bridge keeps.
+    if (env) eng::java::setJavaVMFromEnv(env);
     delegateSlot().reset(new AppDelegate());
 }
 

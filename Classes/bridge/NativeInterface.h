@@ -3,6 +3,7 @@
 // recorded as a `host` trace event and does nothing else.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class NativeInterface {
@@ -14,3 +15,7 @@ public:
 
 /// The host reports whether an image was saved: shows the matching message box.
 void onHostImageDownloaded(bool success);
+
+/// The exported native method of the host activity (the host's class name in its JNI name).
+extern "C" void Java_org_tilkoland_app_AppActivity_nativeImageDownloaded(void* env, void* activityClass,
+                                                                         uint8_t success);
