@@ -13,6 +13,7 @@
 
 using namespace eng;
 using testing_support::GameTest;
+using Json = eng::trace::Json;
 
 namespace {
 class BridgeTest : public GameTest {};

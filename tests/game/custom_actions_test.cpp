@@ -10,6 +10,7 @@
 
 using namespace eng;
 using testing_support::GameTest;
+using Json = eng::trace::Json;
 
 namespace {
 class CustomActionsTest : public GameTest {

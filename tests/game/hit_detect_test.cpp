@@ -23,6 +23,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace eng;
 using testing_support::GameTest;
+using Json = eng::trace::Json;
 
 namespace {
 class HitDetectTest : public GameTest {

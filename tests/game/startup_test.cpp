@@ -3,6 +3,7 @@
 
 using namespace eng;
 using testing_support::GameTest;
+using Json = eng::trace::Json;
 
 namespace {
 class StartupTest : public GameTest {};

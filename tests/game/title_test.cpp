@@ -7,6 +7,7 @@
 
 using namespace eng;
 using testing_support::GameTest;
+using Json = eng::trace::Json;
 
 namespace {
 class TitleTest : public GameTest {
