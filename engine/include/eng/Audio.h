@@ -7,7 +7,12 @@
 // `music_stop`, `volume`).
 //
 // Backends: a real one on the sound device, and a recording one (tests, headless runs)
-// that plays nothing but keeps time with each clip's real length.
+// that plays nothing but keeps time with each clip's real length. Asking for the device
+// when none opens logs one line and records instead.
+//
+// Clips are read from the search path folder by the names the game passes; a name that
+// would leave that folder (an absolute path, a ".." step) is refused like a missing clip.
+// The clock of the sounds advances once a frame through the director.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +53,11 @@ public:
     double getClipLength(const std::string& file);
     /// Advances the clock of the sounds (the director calls it every frame).
     void update(float dt);
+    /// True when sounds reach the sound device, false while recording.
+    bool isUsingDevice() const;
+    /// Volume a playing effect comes out at (its gain times the effects volume, as the
+    /// backend applies it); 0 when the id is not playing.
+    float getEffectOutputVolume(uint32_t id) const;
 
     /// Folder the clips are read from.
     void setSearchPath(const std::string& dir);

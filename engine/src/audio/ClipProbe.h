@@ -1,0 +1,28 @@
+// Reads how long a clip plays from the clip's own headers, without decoding it and without
+// a sound device: WAV (and RF64), MP3 (Xing/Info with the LAME gapless fields, VBRI, or by
+// walking every frame header), Ogg Vorbis and Opus, FLAC and AIFF. The length is the one a
+// gapless decoder plays: an MP3's encoder delay and padding are not counted.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace eng::audio {
+
+struct ClipProbe {
+    enum class Result {
+        Length,   // `seconds` holds the length
+        Unknown,  // not a format read here (a decoder may still know it)
+        Broken,   // a known format, but the headers do not hold together; `reason` says why
+    };
+    Result result = Result::Unknown;
+    double seconds = 0.0;
+    const char* format = "";  // "wav", "mp3", ... for log lines
+    std::string reason;
+};
+
+/// Looks at the whole file's bytes and tells its length.
+ClipProbe probeClip(const uint8_t* data, size_t size);
+
+}  // namespace eng::audio

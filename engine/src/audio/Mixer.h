@@ -1,0 +1,38 @@
+// One opened SDL_mixer: either on the sound device, or on SDL's "dummy" driver, where it
+// only decodes (the recording backend uses that for clips whose headers do not tell their
+// length). Opening it initialises SDL's audio subsystem; closing it undoes exactly that.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <memory>
+#include <string>
+
+namespace eng::audio {
+
+class Mixer {
+public:
+    /// Opens the mixer on the sound device (SDL's usual driver choice), or only for
+    /// decoding on the dummy driver. Null, with `error`, when it cannot be opened.
+    static std::unique_ptr<Mixer> open(bool decodeOnly, std::string& error);
+    ~Mixer();
+    Mixer(const Mixer&) = delete;
+    Mixer& operator=(const Mixer&) = delete;
+
+    /// How long a decoded chunk plays, in seconds.
+    double chunkSeconds(const Mix_Chunk* chunk) const;
+    /// A copy of `chunk` played `pitch` times as fast (and so higher), by linear
+    /// interpolation; null when the mixer's sample format is not one handled here.
+    Mix_Chunk* resampled(const Mix_Chunk* chunk, double pitch) const;
+
+    int rate() const { return _rate; }
+    int channels() const { return _channels; }
+
+private:
+    Mixer() = default;
+    int _rate = 0, _channels = 0;
+    Uint16 _format = 0;
+};
+
+}  // namespace eng::audio
