@@ -50,8 +50,8 @@ TEST_F(CustomActionsTest, SoundActionCutsAClipLongerThanItsDurationAndTheNextSte
 
 TEST_F(CustomActionsTest, StoppingTheNodesActionsSilencesTheClipAtOnce) {
     writeWav("talk.wav", 3.0);
-    auto* sound = SoundAction::create("talk.wav", 3.0f, 0);
-    node->runAction(Sequence::create(DelayTime::create(0.0f), sound));
+    RefPtr<SoundAction> sound(SoundAction::create("talk.wav", 3.0f, 0));
+    node->runAction(Sequence::create(DelayTime::create(0.0f), sound.get()));
     seconds(1.0);
     EXPECT_NE(sound->getID(), 0u);
     EXPECT_TRUE(AudioEngine::getInstance()->isEffectPlaying(sound->getID()));
@@ -62,10 +62,10 @@ TEST_F(CustomActionsTest, StoppingTheNodesActionsSilencesTheClipAtOnce) {
 
 TEST_F(CustomActionsTest, ShortClipLeavesSilenceAndLoopingClipLastsTheWholeStep) {
     writeWav("blip.wav", 0.2);
-    auto* once = SoundAction::create("blip.wav", 1.0f, 0);
-    auto* looped = SoundAction::create("blip.wav", 1.0f, 1);
-    node->runAction(once);
-    node->runAction(looped);
+    RefPtr<SoundAction> once(SoundAction::create("blip.wav", 1.0f, 0));
+    RefPtr<SoundAction> looped(SoundAction::create("blip.wav", 1.0f, 1));
+    node->runAction(once.get());
+    node->runAction(looped.get());
     seconds(0.5);
     EXPECT_FALSE(AudioEngine::getInstance()->isEffectPlaying(once->getID()));
     EXPECT_TRUE(AudioEngine::getInstance()->isEffectPlaying(looped->getID()));
@@ -91,11 +91,11 @@ TEST_F(CustomActionsTest, ImageChangeSwitchesThePictureAfterItsDelayEvenWhenStop
     writePicture("b.png", 20, 30);
     Sprite* s = Sprite::create("a.png");
     scene->addChild(s);
-    auto* change = ImageChange::create("b.png", 0.5f);
-    s->runAction(change);
+    RefPtr<ImageChange> change(ImageChange::create("b.png", 0.5f));
+    s->runAction(change.get());
     seconds(0.3);
     EXPECT_EQ(s->getTextureName(), "a.png");
-    s->stopAction(change);  // the step itself ends; the change is still pending
+    s->stopAction(change.get());  // the step itself ends; the change is still pending
     seconds(0.3);
     EXPECT_EQ(s->getTextureName(), "b.png");
     EXPECT_EQ(s->getContentSize(), Size(20, 30));
