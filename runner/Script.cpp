@@ -64,9 +64,13 @@ public:
     bool number(const std::string& word, const char* what, float& out) {
         double v = 0;
         auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
-        if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(v) ||
-            std::fabs(v) > 1e7) {
+        if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(v)) {
             _error = std::string(what) + " '" + word + "' is not a number";
+            return false;
+        }
+        // Far off any screen; float would round such a point anyway.
+        if (std::fabs(v) > 1e7) {
+            _error = std::string(what) + " '" + word + "' is out of range";
             return false;
         }
         out = float(v);
@@ -154,7 +158,7 @@ private:
 
 using Args = std::vector<std::string>;
 
-struct CommandSpec {
+struct CommandForm {
     size_t argc;
     const char* usage;
     std::function<bool(LineParser&, const Args&)> parse;
@@ -168,8 +172,8 @@ bool parseTouch(LineParser& p, const Args& a, Kind kind) {
     return true;
 }
 
-const std::map<std::string, CommandSpec>& commands() {
-    static const std::map<std::string, CommandSpec> table = {
+const std::map<std::string, CommandForm>& commands() {
+    static const std::map<std::string, CommandForm> table = {
         {"wait", {1, "wait S", [](LineParser& p, const Args& a) {
              uint64_t n = 0;
              if (!p.seconds(a[0], n)) return false;
@@ -286,15 +290,15 @@ bool parseScript(std::string_view text, const std::string& file, Script& out, Sc
         const std::string& name = words[0];
         auto it = commands().find(name);
         if (it == commands().end()) return fault("unknown command '" + name + "'");
-        const CommandSpec& spec = it->second;
+        const CommandForm& form = it->second;
         Args args(words.begin() + 1, words.end());
-        if (args.size() != spec.argc) {
-            return fault("'" + name + "' takes " + std::to_string(spec.argc) +
-                         (spec.argc == 1 ? " argument" : " arguments") + " (" + spec.usage + "), got " +
+        if (args.size() != form.argc) {
+            return fault("'" + name + "' takes " + std::to_string(form.argc) +
+                         (form.argc == 1 ? " argument" : " arguments") + " (" + form.usage + "), got " +
                          std::to_string(args.size()));
         }
         LineParser parser(script, point, lineNo);
-        if (!spec.parse(parser, args)) return fault(name + ": " + parser.error());
+        if (!form.parse(parser, args)) return fault(name + ": " + parser.error());
     }
     script.endPoint = point;
     out = std::move(script);

@@ -1,0 +1,419 @@
+#include "Runner.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include <eng/Audio.h>
+#include <eng/Director.h>
+#include <eng/GLView.h>
+#include <eng/Random.h>
+#include <eng/Ref.h>
+#include <eng/Renderer.h>
+#include <eng/Texture.h>
+#include <eng/Trace.h>
+
+#include "platform/NativeEntry.h"
+#include "Script.h"
+#include "ScriptPlayer.h"
+#include "TraceWriter.h"
+#include "core/AppDelegate.h"
+#include "core/Settings.h"
+
+#ifndef TILKO_DEFAULT_ASSETS
+#define TILKO_DEFAULT_ASSETS "assets"
+#endif
+
+namespace runner {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kFrameSeconds = 1.0f / 60.0f;
+constexpr double kDefaultSeconds = 10.0;
+
+void message(const std::string& text) { std::fprintf(stderr, "tilkoland: %s\n", text.c_str()); }
+
+bool readScript(const std::string& path, std::string& text, std::string& error) {
+    std::ostringstream buf;
+    if (path == "-") {
+        buf << std::cin.rdbuf();
+    } else {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            error = "--script: cannot read " + path;
+            return false;
+        }
+        buf << in.rdbuf();
+        if (in.bad()) {
+            error = "--script: cannot read " + path;
+            return false;
+        }
+    }
+    text = buf.str();
+    return true;
+}
+
+uint32_t seedFromClock() {
+    auto ticks = uint64_t(std::chrono::system_clock::now().time_since_epoch().count());
+    ticks ^= uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) * 0x9e3779b97f4a7c15ull;
+    return uint32_t(ticks ^ (ticks >> 32));
+}
+
+// One run of the game: owns the trace, the renderers and a hold on the view, and takes
+// everything down in an order where each piece outlives its users.
+class Session {
+public:
+    explicit Session(const Options& options) : _opt(options) {}
+    ~Session() { shutDown(); }
+
+    int run();
+
+private:
+    int prepare();
+    int startGame();
+    int runHeadless();
+    int runWindowed();
+    bool runScriptStep(uint64_t step);
+    bool takeScreenshot(const std::string& name, std::string& error);
+    int finish(int status);
+    void shutDown();
+
+    Options _opt;
+    Script _script;
+    bool _haveScript = false;
+    std::unique_ptr<ScriptPlayer> _player;
+    TraceWriter _trace;
+    bool _headless = true;
+    eng::RefPtr<eng::GLView> _view;
+    std::unique_ptr<eng::Renderer> _windowRenderer;
+    std::unique_ptr<eng::Renderer> _shotRenderer;
+    int _shotWidth = 0, _shotHeight = 0;
+    std::string _failure;  // a fault met during the run (exit status 1)
+    bool _started = false;
+    bool _down = false;
+};
+
+int Session::run() {
+    if (int status = prepare(); status != kExitOk) return status;
+    if (int status = startGame(); status != kExitOk) return finish(status);
+    int status = _headless ? runHeadless() : runWindowed();
+    return finish(status);
+}
+
+// Everything that can be refused before the game starts: script, folders, trace file.
+int Session::prepare() {
+    std::string error;
+    if (!_opt.script.empty()) {
+        std::string text;
+        if (!readScript(_opt.script, text, error)) {
+            message(error);
+            return kExitUsage;
+        }
+        ScriptError fault;
+        if (!parseScript(text, _opt.script == "-" ? "<stdin>" : _opt.script, _script, fault)) {
+            std::fprintf(stderr, "%s\n", fault.message().c_str());
+            return kExitUsage;
+        }
+        _haveScript = true;
+    }
+    if (!_opt.assets.empty()) {
+        std::error_code ec;
+        if (!fs::is_directory(_opt.assets, ec)) {
+            message("--assets: " + _opt.assets + " is not a folder");
+            return kExitUsage;
+        }
+    }
+    if (_haveScript && _script.hasScreenshots()) {
+        std::error_code ec;
+        fs::create_directories(_opt.screenshots, ec);
+        if (!fs::is_directory(_opt.screenshots, ec)) {
+            message("--screenshots: cannot make the folder " + _opt.screenshots);
+            return kExitUsage;
+        }
+    }
+    if (!_opt.trace.empty() && !_trace.open(_opt.trace, error)) {
+        message("--trace: " + error);
+        return kExitUsage;
+    }
+    return kExitOk;
+}
+
+int Session::startGame() {
+    _started = true;
+    uint32_t seed = _opt.seed ? *_opt.seed : seedFromClock();
+    eng::seedAll(seed);
+    // The seed goes to stderr, never into the trace: replaying needs it, comparing traces
+    // must not see it.
+    message("seed " + std::to_string(seed) + (_opt.seed ? "" : " (from the clock; replay with --seed)"));
+
+    if (_trace.isOpen()) {
+        eng::trace::setSink([this](const std::string& ev, Json fields) {
+            auto* d = eng::Director::peekInstance();
+            _trace.write(d ? d->getTotalTime() : 0.0, d ? d->getTotalFrames() : 0, ev, fields);
+        });
+    }
+
+    // The view exists before the delegate runs, so the delegate keeps ours.
+    eng::Size frame(float(_opt.windowWidth), float(_opt.windowHeight));
+    eng::GLView* view = nullptr;
+    _headless = _opt.headless;
+    if (!_headless) {
+        view = eng::GLView::createWindowed("Tilkoland", frame);
+        if (!view) {
+            message("no display available, running headless");
+            _headless = true;
+        }
+    }
+    if (!view) view = eng::GLView::createHeadless(frame);
+    _view = eng::RefPtr<eng::GLView>(view);
+    if (!_headless) {
+        // The window manager may have given another size than asked for.
+        int w = 0, h = 0;
+        SDL_GetWindowSize(static_cast<SDL_Window*>(view->getWindowHandle()), &w, &h);
+        if (w > 0 && h > 0) view->setFrameSize(eng::Size(float(w), float(h)));
+    }
+    auto* director = eng::Director::getInstance();
+    director->setOpenGLView(view);
+
+    std::string assets = _opt.assets.empty() ? std::string(TILKO_DEFAULT_ASSETS) : _opt.assets;
+    if (_opt.assets.empty()) {
+        std::error_code ec;
+        if (!fs::is_directory(assets, ec))
+            message("the placeholder pack is not at " + assets + " (build the asset generator, or pass --assets)");
+    }
+    eng::AudioEngine::useDevice(!_headless);
+    eng::TextureCache::getInstance()->setSearchPath(assets);
+    eng::AudioEngine::getInstance()->setSearchPath(assets);
+
+    if (_opt.publisher) gameSettings().publisherName = *_opt.publisher;
+
+    eng_app_init(nullptr);
+    AppDelegate* app = appDelegate();
+    if (!app) {
+        message("the native entry made no application delegate");
+        return kExitFailure;
+    }
+    app->initGLContextAttrs();
+    if (!app->applicationDidFinishLaunching()) {
+        message("the game did not start (applicationDidFinishLaunching failed)");
+        return kExitFailure;
+    }
+
+    ScriptPlayer::Hooks hooks;
+    hooks.screenshot = [this](const std::string& name, std::string& error) { return takeScreenshot(name, error); };
+    _player = std::make_unique<ScriptPlayer>(_haveScript ? _script : Script{}, std::move(hooks));
+    return kExitOk;
+}
+
+bool Session::runScriptStep(uint64_t step) {
+    std::string error;
+    if (_player->runActionsAt(step, error)) return true;
+    _failure = error;
+    return false;
+}
+
+int Session::runHeadless() {
+    auto* director = eng::Director::getInstance();
+    const uint64_t total = headlessFrames(_haveScript ? &_script : nullptr, _opt.seconds);
+
+    // Steps are counted here, not read from the director: while the game is in the
+    // background its clock stands still, and the run must still end.
+    for (uint64_t step = 0;; ++step) {
+        if (!runScriptStep(step)) return kExitFailure;
+        if (step >= total) break;
+        director->mainLoop(kFrameSeconds);
+        _trace.flush();
+    }
+    return kExitOk;
+}
+
+int Session::runWindowed() {
+    auto* director = eng::Director::getInstance();
+    auto* window = static_cast<SDL_Window*>(_view->getWindowHandle());
+    _windowRenderer = eng::Renderer::createForWindow(window);
+    if (!_windowRenderer) {
+        _failure = "cannot draw into the window (no renderer for it)";
+        return kExitFailure;
+    }
+    director->setRenderer(_windowRenderer.get());
+
+    // Real time: one frame of 1/60 s every 1/60 s of the clock. A frame that runs late
+    // makes the game slower rather than skipping time, so a script keeps its timing in
+    // frames and its trace means the same as a headless one.
+    const double freq = double(SDL_GetPerformanceFrequency());
+    auto now = [freq] { return double(SDL_GetPerformanceCounter()) / freq; };
+    double due = now();
+    bool backgrounded = false;
+    bool announced = false;
+    AppDelegate* app = appDelegate();
+
+    for (uint64_t step = 0;; ++step) {
+        SDL_Event e;
+        bool quit = false;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_QUIT:
+                quit = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    quit = true;
+                } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    _view->setFrameSize(eng::Size(float(e.window.data1), float(e.window.data2)));
+                } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !backgrounded) {
+                    backgrounded = true;
+                    app->applicationDidEnterBackground();
+                } else if (e.window.event == SDL_WINDOWEVENT_RESTORED && backgrounded) {
+                    backgrounded = false;
+                    app->applicationWillEnterForeground();
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) _view->setFullscreen(!_view->isFullscreen());
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT && !_down) {
+                    _down = true;
+                    director->queueTouch(eng::EventDispatcher::Phase::Began, 0,
+                                         eng::Vec2(float(e.button.x), float(e.button.y)));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (_down)
+                    director->queueTouch(eng::EventDispatcher::Phase::Moved, 0,
+                                         eng::Vec2(float(e.motion.x), float(e.motion.y)));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && _down) {
+                    _down = false;
+                    director->queueTouch(eng::EventDispatcher::Phase::Ended, 0,
+                                         eng::Vec2(float(e.button.x), float(e.button.y)));
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        if (quit) break;
+
+        if (!runScriptStep(step)) return kExitFailure;
+        if (_haveScript && !announced && _player->done() && step >= _script.framesNeeded()) {
+            announced = true;
+            message("the script has ended; the game goes on until the window is closed");
+        }
+        director->mainLoop(kFrameSeconds);
+        _trace.flush();
+
+        due += kFrameSeconds;
+        double late = now() - due;
+        if (late < 0)
+            SDL_Delay(Uint32(-late * 1000.0));
+        else if (late > 0.25)
+            due = now();  // far behind (a stall, a debugger): start the pacing afresh
+    }
+    return kExitOk;
+}
+
+bool Session::takeScreenshot(const std::string& name, std::string& error) {
+    auto* director = eng::Director::getInstance();
+    eng::Size frame = director->getWinSizeInPixels();
+    int w = std::max(1, int(frame.width + 0.5f)), h = std::max(1, int(frame.height + 0.5f));
+    if (!_shotRenderer || w != _shotWidth || h != _shotHeight) {
+        _shotRenderer = eng::Renderer::createSoftware(w, h);
+        _shotWidth = w;
+        _shotHeight = h;
+        if (!_shotRenderer) {
+            error = "no software renderer";
+            return false;
+        }
+    }
+    // The picture of the current frame, drawn apart from the window so that the window's
+    // own frame (already shown) is not read back.
+    eng::Renderer* previous = director->getRenderer();
+    director->setRenderer(_shotRenderer.get());
+    director->drawScene();
+    director->setRenderer(previous);
+    std::string path = (fs::path(_opt.screenshots) / name).string();
+    if (!_shotRenderer->saveScreenshot(path)) {
+        error = "cannot write " + path;
+        return false;
+    }
+    eng::trace::event("screenshot", {{"file", name}});
+    return true;
+}
+
+int Session::finish(int status) {
+    if (!_failure.empty()) message(_failure);
+    eng::trace::setSink(nullptr);
+    _trace.close();
+    if (!_trace.ok() && status == kExitOk) {
+        message("--trace: writing " + _opt.trace + " failed");
+        status = kExitFailure;
+    }
+    shutDown();
+    return status;
+}
+
+void Session::shutDown() {
+    eng::trace::setSink(nullptr);
+    if (!_started) return;
+    _started = false;
+    // Scenes end first, with the renderers still alive for the textures they free; the
+    // view (held here) outlives the window's renderer.
+    if (auto* director = eng::Director::peekInstance()) director->setRenderer(nullptr);
+    eng::Director::reset();
+    eng::TextureCache::getInstance()->removeAllTextures();
+    _shotRenderer.reset();
+    _windowRenderer.reset();
+    eng::AudioEngine::reset();
+    destroyAppDelegate();
+    _view.reset();
+    eng::drainReleasePool();
+}
+
+}  // namespace
+
+uint64_t headlessFrames(const Script* script, std::optional<double> seconds) {
+    if (!script) return framesForSeconds(seconds ? *seconds : kDefaultSeconds);
+    uint64_t frames = script->framesNeeded();
+    return seconds ? std::max(frames, framesForSeconds(*seconds)) : frames;
+}
+
+int run(const Options& options) {
+    Session session(options);
+    return session.run();
+}
+
+int runMain(int argc, char** argv) {
+    try {
+        std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+        Options options;
+        std::string error;
+        if (!parseOptions(args, options, error)) {
+            message(error);
+            return kExitUsage;
+        }
+        if (options.help) {
+            std::fputs(usageText().c_str(), stdout);
+            return kExitOk;
+        }
+        return run(options);
+    } catch (const std::exception& e) {
+        message(std::string("error: ") + e.what());
+        return kExitFailure;
+    } catch (...) {
+        message("error: unknown failure");
+        return kExitFailure;
+    }
+}
+
+}  // namespace runner

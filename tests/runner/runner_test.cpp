@@ -1,0 +1,477 @@
+// The scenario runner: the script player against a real director, and the game binary
+// run as a subprocess the way QA runs it (exit status, trace lines, dump, screenshots).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "ScriptPlayer.h"
+#include "TestSupport.h"
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+// --- the script player in this process ------------------------------------------------
+
+namespace {
+
+struct Received {
+    std::string phase;
+    int id;
+    eng::Vec2 gl;
+    uint64_t frame;
+};
+
+// A layer that claims every touch and records what arrives, in GL points.
+class TouchProbe : public eng::Layer {
+public:
+    ENG_CREATE_FUNC(TouchProbe)
+    bool init() override {
+        if (!eng::Layer::init()) return false;
+        auto* l = eng::EventListenerTouchOneByOne::create();
+        l->onTouchBegan = [this](eng::Touch* t) { return record("began", t), true; };
+        l->onTouchMoved = [this](eng::Touch* t) { record("moved", t); };
+        l->onTouchEnded = [this](eng::Touch* t) { record("ended", t); };
+        l->onTouchCancelled = [this](eng::Touch* t) { record("cancelled", t); };
+        eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, this);
+        return true;
+    }
+    void record(const char* phase, eng::Touch* t) {
+        got.push_back({phase, t->getId(), t->getLocation(), eng::Director::getInstance()->getTotalFrames()});
+    }
+    std::vector<Received> got;
+};
+
+class ScriptPlayerTest : public testing_support::EngineTest {
+protected:
+    runner::Script parse(const std::string& text) {
+        runner::Script s;
+        runner::ScriptError e;
+        EXPECT_TRUE(runner::parseScript(text, "play.txt", s, e)) << e.message();
+        return s;
+    }
+    // The runner's headless loop: the actions of a point, then its frame.
+    void play(runner::ScriptPlayer& player) {
+        std::string error;
+        uint64_t end = player.script().framesNeeded();
+        for (uint64_t step = 0;; ++step) {
+            ASSERT_TRUE(player.runActionsAt(step, error)) << error;
+            if (step >= end) break;
+            frames(1);
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(ScriptPlayerTest, DeliversTouchesInWindowPointsThroughTheDevicePath) {
+    // A 512 x 384 window over the 1024 x 768 design: window point (256, 192) is the
+    // middle of the screen, design point (512, 384).
+    eng::Director::getInstance()->getOpenGLView()->setFrameSize(eng::Size(512, 384));
+    eng::Scene* scene = eng::Scene::create();
+    auto* probe = TouchProbe::create();
+    scene->addChild(probe);
+    runScene(scene);
+
+    runner::ScriptPlayer player(parse("down 0 256 192\n"
+                                      "move 0 128 96\n"
+                                      "down 1 0 384\n"
+                                      "frames 1\n"
+                                      "up 0 512 0\n"
+                                      "cancel 1 10 10\n"),
+                                {});
+    uint64_t start = eng::Director::getInstance()->getTotalFrames();
+    play(player);
+
+    struct Want {
+        const char* phase;
+        int id;
+        float x, y;
+        uint64_t frame;
+    } want[] = {
+        {"began", 0, 512, 384, 0}, {"moved", 0, 256, 192, 0}, {"began", 1, 0, 768, 0},
+        {"ended", 0, 1024, 0, 1},  {"cancelled", 1, 20, 20, 1},
+    };
+    ASSERT_EQ(probe->got.size(), std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        const Received& r = probe->got[i];
+        EXPECT_EQ(r.phase, want[i].phase) << i;
+        EXPECT_EQ(r.id, want[i].id) << i;
+        EXPECT_NEAR(r.gl.x, want[i].x, 1e-3) << i;
+        EXPECT_NEAR(r.gl.y, want[i].y, 1e-3) << i;
+        EXPECT_EQ(r.frame - start, want[i].frame) << i;
+    }
+}
+
+TEST_F(ScriptPlayerTest, RunsCommandsOfAPointInOrderBeforeItsFrame) {
+    runScene(eng::Scene::create());
+    uint64_t start = eng::Director::getInstance()->getTotalFrames();
+    std::vector<std::string> calls;
+    auto note = [&](const std::string& what) {
+        calls.push_back(what + "@" + std::to_string(eng::Director::getInstance()->getTotalFrames() - start));
+    };
+    runner::ScriptPlayer::Hooks hooks;
+    hooks.background = [&] { note("background"); };
+    hooks.foreground = [&] { note("foreground"); };
+    hooks.imageSaved = [&](bool saved) { note(saved ? "saved" : "not-saved"); };
+    hooks.screenshot = [&](const std::string& name, std::string&) { return note(name), true; };
+    runner::ScriptPlayer player(parse("frames 2\nscreenshot a.png\nbackground\ndump\nforeground\n"
+                                      "wait 0.05\nimage-saved false\nimage-saved true\n"),
+                                hooks);
+    play(player);
+    EXPECT_TRUE(player.done());
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.png@2", "background@2", "foreground@2", "not-saved@5", "saved@5"}));
+    // The default dump hook writes a dump event stamped with the frame it stands at.
+    auto dumps = events("dump");
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(dumps[0].frame - start, 2u);
+    EXPECT_EQ(dumps[0].fields["scene"]["type"], "Scene");
+}
+
+TEST_F(ScriptPlayerTest, AFailedScreenshotNamesTheScriptLine) {
+    runner::ScriptPlayer::Hooks hooks;
+    hooks.screenshot = [](const std::string&, std::string& error) { return error = "disk full", false; };
+    runner::ScriptPlayer player(parse("# shots\nwait 0.1\nscreenshot title.png\n"), hooks);
+    std::string error;
+    for (uint64_t step = 0; step < 6; ++step) ASSERT_TRUE(player.runActionsAt(step, error)) << error;
+    EXPECT_FALSE(player.runActionsAt(6, error));
+    EXPECT_EQ(error, "play.txt:3: screenshot title.png: disk full");
+}
+
+// --- the game binary as a subprocess --------------------------------------------------
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+    std::vector<Json> lines() const {
+        std::vector<Json> v;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);) v.push_back(Json::parse(line));
+        return v;
+    }
+};
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class BinaryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static std::atomic<int> counter{0};
+        _dir = fs::temp_directory_path() /
+               ("tilko-runner-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fs::remove_all(_dir);
+        fs::create_directories(_dir);
+    }
+    void TearDown() override { fs::remove_all(_dir); }
+
+    fs::path file(const std::string& name, const std::string& text) {
+        fs::path p = _dir / name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p;
+    }
+
+    using Env = std::vector<std::pair<std::string, const char*>>;  // null value: unset
+
+    // Starts the game binary with `args`, `input` on its standard input, in the test's
+    // folder; `env` is set (or unset) on top of the dummy SDL drivers.
+    pid_t spawn(const std::vector<std::string>& args, const std::string& input = "", const Env& env = {}) {
+        fs::path in = file("stdin.txt", input), out = _dir / "stdout.txt", err = _dir / "stderr.txt";
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            int fi = ::open(in.c_str(), O_RDONLY), fo = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
+                fe = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(fi, 0);
+            ::dup2(fo, 1);
+            ::dup2(fe, 2);
+            if (::chdir(_dir.c_str()) != 0) ::_exit(126);
+            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+            for (const auto& [name, value] : env) value ? ::setenv(name.c_str(), value, 1) : ::unsetenv(name.c_str());
+            std::vector<char*> argv{const_cast<char*>(TILKO_BINARY)};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(TILKO_BINARY, argv.data());
+            ::_exit(127);
+        }
+        return pid;
+    }
+
+    // Waits for the game to end (unless `status` already holds how it ended).
+    Outcome finish(pid_t pid, std::optional<int> ended = std::nullopt) {
+        int status = 0;
+        if (ended)
+            status = *ended;
+        else
+            ::waitpid(pid, &status, 0);
+        Outcome r;
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.out = readFile(_dir / "stdout.txt");
+        r.err = readFile(_dir / "stderr.txt");
+        return r;
+    }
+
+    Outcome run(const std::vector<std::string>& args, const std::string& input = "", const Env& env = {}) {
+        return finish(spawn(args, input, env));
+    }
+
+    // A headless run of `script` with the trace on standard output.
+    Outcome play(const std::string& script, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args{"--headless", "--script", file("scenario.txt", script).string(), "--trace",
+                                      "-", "--screenshots", (_dir / "shots").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return run(args);
+    }
+
+    fs::path _dir;
+};
+
+// Width and height of a PNG file from its header (0 x 0 when it is not a PNG).
+std::pair<uint32_t, uint32_t> pngSize(const fs::path& p) {
+    std::string b = readFile(p);
+    if (b.size() < 24 || b.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
+    auto be32 = [&](size_t at) {
+        return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 |
+               uint32_t(uint8_t(b[at + 2])) << 8 | uint32_t(uint8_t(b[at + 3]));
+    };
+    return {be32(16), be32(20)};
+}
+
+// Every node of a dump carries the common fields, and its children are nodes too.
+void expectNodeShape(const Json& node, const std::string& path) {
+    for (const char* key : {"type", "name", "tag", "z", "pos", "anchor", "size", "scale", "rotation", "opacity",
+                            "visible", "actions", "children", "bbox"})
+        ASSERT_TRUE(node.contains(key)) << path << " lacks " << key;
+    EXPECT_TRUE(node["type"].is_string()) << path;
+    if (node.contains("class")) {
+        EXPECT_TRUE(node["class"].is_string()) << path;
+    }
+    EXPECT_EQ(node["pos"].size(), 2u) << path;
+    EXPECT_EQ(node["scale"].size(), 2u) << path;
+    EXPECT_EQ(node["bbox"].size(), 4u) << path;
+    EXPECT_TRUE(node["visible"].is_boolean()) << path;
+    EXPECT_TRUE(node["actions"].is_number_integer()) << path;
+    int opacity = node["opacity"];
+    EXPECT_TRUE(opacity >= 0 && opacity <= 255) << path;
+    for (size_t i = 0; i < node["children"].size(); ++i)
+        expectNodeShape(node["children"][i], path + "/" + std::to_string(i));
+}
+
+const char* kScenario =
+    "# a short visit to the first screen\n"
+    "frames 30\n"
+    "dump\n"
+    "tap 512 384\n"
+    "screenshot shot.png\n"
+    "drag 300 300 400 300 0.2\n"
+    "wait 1\n";
+
+}  // namespace
+
+TEST_F(BinaryTest, PlaysAScriptAndWritesTheTrace) {
+    Outcome r = play(kScenario, {"--seed", "7"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<Json> lines = r.lines();
+    ASSERT_FALSE(lines.empty());
+
+    int firstScene = -1, dumpAt = -1, shotAt = -1;
+    uint64_t lastFrame = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Json& e = lines[i];
+        auto it = e.begin();
+        ASSERT_GE(e.size(), 3u);
+        EXPECT_EQ(it.key(), "t");
+        EXPECT_EQ((++it).key(), "frame");
+        EXPECT_EQ((++it).key(), "ev");
+        uint64_t frame = e["frame"];
+        EXPECT_GE(frame, lastFrame) << "events out of order at line " << i;
+        lastFrame = frame;
+        EXPECT_NEAR(e["t"].get<double>(), frame / 60.0, 1e-3);
+        if (e["ev"] == "scene" && firstScene < 0) firstScene = int(i);
+        if (e["ev"] == "dump") dumpAt = int(i);
+        if (e["ev"] == "screenshot") shotAt = int(i);
+    }
+    // The game's first scene starts in the first frame, before anything the script does.
+    ASSERT_GE(firstScene, 0) << r.out;
+    EXPECT_EQ(lines[firstScene]["frame"], 0);
+    EXPECT_TRUE(lines[firstScene]["name"].is_string());
+    EXPECT_EQ(lines[firstScene]["transition"], "none");
+    for (int i = 0; i < firstScene; ++i) EXPECT_EQ(lines[i]["frame"], 0) << lines[i].dump();
+
+    ASSERT_GT(dumpAt, firstScene);
+    const Json& dump = lines[dumpAt];
+    EXPECT_EQ(dump["frame"], 30);
+    EXPECT_TRUE(dump["globals"].is_object());
+    EXPECT_TRUE(dump["globals"].contains("worldLastPos"));
+    ASSERT_TRUE(dump["scene"].is_object());
+    EXPECT_EQ(dump["scene"]["type"], "Scene");
+    expectNodeShape(dump["scene"], "scene");
+    // The dump line as written: time with three decimals, frame, kind, then its fields.
+    std::string dumpLine;
+    std::istringstream in(r.out);
+    for (int i = 0; i <= dumpAt; ++i) std::getline(in, dumpLine);
+    EXPECT_EQ(dumpLine.rfind(R"({"t":0.500,"frame":30,"ev":"dump","globals":{)", 0), 0u) << dumpLine.substr(0, 80);
+
+    ASSERT_GT(shotAt, dumpAt);
+    EXPECT_EQ(lines[shotAt]["file"], "shot.png");
+    EXPECT_EQ(lines[shotAt]["frame"], 31);  // after the tap's frame of down
+    EXPECT_EQ(pngSize(_dir / "shots" / "shot.png"), std::make_pair(1024u, 768u));
+
+    EXPECT_NE(r.err.find("seed 7"), std::string::npos) << r.err;
+}
+
+TEST_F(BinaryTest, SameSeedGivesTheSameBytes) {
+    // Touches, then the scene sampled every few frames for a while, so that anything
+    // random the game does to its nodes shows in the trace.
+    std::string script = "tap 400 300\nwait 1.5\nhold 100 700 0.5\ndrag 100 100 900 600 0.5\n";
+    for (int i = 0; i < 40; ++i) script += "frames 6\ndump\n";
+    Outcome a = play(script, {"--seed", "42"});
+    Outcome b = play(script, {"--seed", "42"});
+    Outcome c = play(script, {"--seed", "43"});
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    ASSERT_EQ(c.status, 0) << c.err;  // another seed may tell another story, but runs as well
+    EXPECT_FALSE(a.out.empty());
+    EXPECT_EQ(a.out, b.out);
+}
+
+TEST_F(BinaryTest, WindowSizeScalesScreenshotsAndBoxes) {
+    Outcome r = play("frames 1\ndump\nscreenshot small.png\n", {"--window", "512x384", "--seed", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Json dump;
+    for (const Json& e : r.lines())
+        if (e["ev"] == "dump") dump = e;
+    ASSERT_TRUE(dump.is_object()) << r.out;
+    // The scene covers the design area, which the window shows at half size.
+    EXPECT_EQ(dump["scene"]["bbox"], Json::parse("[0,0,512,384]"));
+    EXPECT_EQ(pngSize(_dir / "shots" / "small.png"), std::make_pair(512u, 384u));
+}
+
+TEST_F(BinaryTest, BackgroundStopsTheGameClockUntilForeground) {
+    Outcome r = play("frames 10\nbackground\nwait 0.5\nforeground\nframes 5\ndump\n", {"--seed", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Json dump;
+    for (const Json& e : r.lines())
+        if (e["ev"] == "dump") dump = e;
+    ASSERT_TRUE(dump.is_object()) << r.out;
+    EXPECT_EQ(dump["frame"], 15);
+}
+
+TEST_F(BinaryTest, ReadsTheScriptFromStandardInput) {
+    Outcome ok = run({"--headless", "--script", "-", "--trace", "-", "--seed", "3"}, "frames 2\ndump\n");
+    ASSERT_EQ(ok.status, 0) << ok.err;
+    EXPECT_NE(ok.out.find(R"("frame":2,"ev":"dump")"), std::string::npos);
+
+    Outcome bad = run({"--headless", "--script", "-"}, "wait 1\nwait soon\n");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err.rfind("<stdin>:2: ", 0), 0u) << bad.err;
+}
+
+TEST_F(BinaryTest, ScriptErrorsStopEverythingWithOneMessage) {
+    struct Case {
+        const char* script;
+        int line;
+        const char* reason;
+    } cases[] = {
+        {"frames 10\nscreenshot a.png\ntap 1\n", 3, "'tap' takes 2 arguments"},
+        {"screenshot ../escape.png\n", 1, "path separator"},
+        {"# fine\ndown 12 1 1\n", 2, "finger id"},
+    };
+    for (const auto& c : cases) {
+        fs::path script = file("bad.txt", c.script);
+        fs::path trace = _dir / "trace.jsonl";
+        Outcome r = run({"--headless", "--script", script.string(), "--trace", trace.string(), "--screenshots",
+                     (_dir / "shots").string()});
+        EXPECT_EQ(r.status, 2) << c.script;
+        std::string head = script.string() + ":" + std::to_string(c.line) + ": ";
+        EXPECT_EQ(r.err.rfind(head, 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_FALSE(fs::exists(trace)) << "the game ran for " << c.script;
+        EXPECT_FALSE(fs::exists(_dir / "shots")) << c.script;
+        EXPECT_FALSE(fs::exists(_dir.parent_path() / "escape.png"));
+    }
+}
+
+TEST_F(BinaryTest, BadOptionsExitWithStatus2AndRunNothing) {
+    fs::path trace = _dir / "trace.jsonl";
+    const std::vector<std::vector<std::string>> cases = {
+        {"--headless", "--trace", trace.string(), "--bogus"},
+        {"--headless", "--trace", trace.string(), "--window", "wide"},
+        {"--headless", "--trace", trace.string(), "--seed", "-4"},
+        {"--headless", "--trace", trace.string(), "--script", (_dir / "missing.txt").string()},
+        {"--headless", "--trace", trace.string(), "--assets", (_dir / "no-such-folder").string()},
+        {"--headless", "--trace", (_dir / "no-such-folder" / "t.jsonl").string()},
+    };
+    for (const auto& args : cases) {
+        Outcome r = run(args);
+        EXPECT_EQ(r.status, 2) << args.back() << ": " << r.err;
+        EXPECT_FALSE(r.err.empty());
+        EXPECT_FALSE(fs::exists(trace)) << args.back();
+        EXPECT_EQ(r.err.find("tilkoland: seed "), std::string::npos) << "the game started: " << r.err;
+    }
+}
+
+TEST_F(BinaryTest, HelpDescribesTheOptions) {
+    Outcome r = run({"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* opt : {"--headless", "--assets", "--window", "--seed", "--script", "--trace", "--seconds",
+                            "--screenshots", "--publisher"})
+        EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
+}
+
+TEST_F(BinaryTest, RunsWithoutAScriptForTheGivenSeconds) {
+    Outcome r = run({"--headless", "--seconds", "0.5", "--trace", "-", "--seed", "5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<Json> lines = r.lines();
+    ASSERT_FALSE(lines.empty());
+    for (const Json& e : lines) EXPECT_LT(e["frame"].get<int>(), 30);
+}
+
+TEST_F(BinaryTest, WithoutADisplayPlaysHeadless) {
+    Outcome r = run({"--seconds", "0.2", "--trace", "-", "--seed", "2"}, "",
+                    {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("running headless"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find(R"("ev":"scene")"), std::string::npos);
+}
+
+TEST_F(BinaryTest, WindowedPlayRunsTheScriptUntilTheWindowCloses) {
+    // SDL's dummy video driver gives a window nobody sees; quitting (what closing the
+    // window sends) ends the run normally. The trace is written as frames pass.
+    fs::path trace = _dir / "live.jsonl";
+    pid_t pid = spawn({"--script", file("live.txt", "frames 6\ndump\nscreenshot live.png\n").string(), "--trace",
+                       trace.string(), "--screenshots", (_dir / "shots").string(), "--seed", "9"},
+                      "", {{"DISPLAY", ":tilko-test"}});
+    bool dumped = false;
+    std::optional<int> ended;
+    for (int i = 0; i < 200 && !dumped && !ended; ++i) {
+        ::usleep(50000);
+        dumped = readFile(trace).find(R"("ev":"screenshot")") != std::string::npos;
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) ended = status;  // ended early: a failure, shown below
+    }
+    if (!ended) ::kill(pid, SIGTERM);
+    Outcome r = finish(pid, ended);
+    EXPECT_FALSE(ended) << "the window closed by itself";
+    ASSERT_TRUE(dumped) << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("running headless"), std::string::npos) << r.err;
+    EXPECT_NE(readFile(trace).find(R"("frame":6,"ev":"dump")"), std::string::npos);
+    EXPECT_NE(pngSize(_dir / "shots" / "live.png").first, 0u);
+}
