@@ -1,0 +1,513 @@
+// The placeholder pack tool: the audit against small generated packs with faults put in,
+// the command line, incremental generation, and the properties of the generated pictures
+// and clips that the game depends on.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Audio.h"
+#include "Audit.h"
+#include "Generator.h"
+#include "Pictures.h"
+#include "Png.h"
+#include "Programs.h"
+#include "Sounds.h"
+#include "core/AssetManifest.h"
+
+namespace fs = std::filesystem;
+using gen::AuditReport;
+using gen::Finding;
+
+namespace {
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary);
+    out << bytes;
+}
+
+std::vector<const assets::Entry*> entriesNamed(const std::vector<std::string>& names) {
+    std::vector<const assets::Entry*> out;
+    for (const std::string& n : names) {
+        const assets::Entry* e = assets::find(n);
+        EXPECT_NE(e, nullptr) << n;
+        if (e) out.push_back(e);
+    }
+    return out;
+}
+
+std::vector<std::string> files(const std::vector<Finding>& list) {
+    std::vector<std::string> out;
+    for (const Finding& f : list) out.push_back(f.file);
+    return out;
+}
+
+// A folder of its own for each test, removed afterwards.
+class TempDir {
+public:
+    TempDir() {
+        static int n = 0;
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path_ = fs::temp_directory_path() / ("tilkoland-assets-test-" + std::to_string(::getpid()) + "-" +
+                                             info->name() + "-" + std::to_string(n++));
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// The tiny pack: one of each kind of file, with what goes with it (atlas and page, the
+// bitmap font's page, the particle file's picture), and all three skeletons, whose
+// animations, skins and slots the audit checks against what the game sets.
+const std::vector<std::string> kTinyPack = {
+    "btn_next.png",
+    "btn_home.png",
+    "d_dog_1.png",
+    "Hello Kids.mp3",
+    "btn.mp3",
+    "monkey.WAV",
+    "bird.json",
+    "bird.atlas",
+    "bird.png",
+    "dust.plist",
+    "particle_smoke.png",
+    "font_3.fnt",
+    "font_3.png",
+    "ARLRDBD.TTF",
+    "tilko_front.json",
+    "tilko_front.atlas",
+    "tilko_front.png",
+    "tilko_side_new.json",
+    "tilko_side_new.atlas",
+    "tilko_side_new.png",
+};
+
+gen::GenerateReport makePack(const fs::path& dir, const std::vector<const assets::Entry*>& entries,
+                             bool voices = false) {
+    gen::GenerateOptions o;
+    o.outDir = dir;
+    o.voices = voices;
+    o.jobs = 4;
+    return gen::generate(entries, o, false);
+}
+
+class TinyPack : public ::testing::Test {
+protected:
+    void SetUp() override {
+        entries_ = entriesNamed(kTinyPack);
+        const gen::GenerateReport r = makePack(dir_.path(), entries_);
+        ASSERT_EQ(r.failed, 0) << (r.failures.empty() ? "" : r.failures[0]);
+    }
+    AuditReport audit() const { return gen::audit(dir_.path(), entries_); }
+    fs::path at(const std::string& name) const { return dir_.path() / name; }
+
+    TempDir dir_;
+    std::vector<const assets::Entry*> entries_;
+};
+
+// --- the audit ----------------------------------------------------------------------------
+
+TEST_F(TinyPack, GeneratedPackIsCleanAndThreeFaultsAreExactlyThoseThree) {
+    const AuditReport clean = audit();
+    EXPECT_TRUE(clean.clean()) << clean.problems() << " problems, e.g. "
+                               << (clean.broken.empty() ? "" : clean.broken[0].file + ": " + clean.broken[0].detail);
+
+    fs::remove(at("btn_next.png"));
+    const std::string png = readFile(at("btn_home.png"));
+    writeFile(at("btn_home.png"), png.substr(0, png.size() / 2));
+    writeFile(at("Hello Kids.mp3"), gen::silentMp3(2.0));  // the greeting is played for 1.15 s
+
+    const AuditReport r = audit();
+    EXPECT_EQ(r.problems(), 3u);
+    EXPECT_EQ(files(r.missing), std::vector<std::string>{"btn_next.png"});
+    EXPECT_EQ(files(r.broken), std::vector<std::string>{"btn_home.png"});
+    ASSERT_EQ(files(r.overlong), std::vector<std::string>{"Hello Kids.mp3"});
+    EXPECT_NE(r.broken[0].detail.find("truncated"), std::string::npos) << r.broken[0].detail;
+    EXPECT_NE(r.overlong[0].detail.find("2.0"), std::string::npos) << r.overlong[0].detail;
+    EXPECT_NE(r.overlong[0].detail.find("1.15 s"), std::string::npos) << r.overlong[0].detail;
+
+    std::ostringstream text;
+    r.print(text, "pack");
+    EXPECT_NE(text.str().find("Missing (the game names them, the pack lacks them): 1"), std::string::npos)
+        << text.str();
+    EXPECT_NE(text.str().find("3 problems."), std::string::npos);
+}
+
+struct FaultCase {
+    const char* name;
+    std::function<void(const fs::path&)> apply;
+    std::vector<Finding> AuditReport::*category;
+    const char* file;
+    const char* detailHas;
+};
+
+void rewriteSkeleton(const fs::path& json, const std::function<void(nlohmann::ordered_json&)>& change) {
+    auto j = nlohmann::ordered_json::parse(readFile(json));
+    change(j);
+    writeFile(json, j.dump());
+}
+
+TEST_F(TinyPack, EachKindOfFaultIsFoundAlone) {
+    const std::vector<FaultCase> cases = {
+        {"skeleton that is not JSON", [](const fs::path& d) { writeFile(d / "bird.json", "{\"bones\": [ {"); },
+         &AuditReport::broken, "bird.json", ""},
+        {"skeleton lacking an animation and a skin",
+         [](const fs::path& d) {
+             rewriteSkeleton(d / "bird.json", [](nlohmann::ordered_json& j) {
+                 auto& anims = j["animations"];
+                 anims.erase(std::remove_if(anims.begin(), anims.end(), [](auto& a) { return a["name"] == "touch"; }),
+                             anims.end());
+                 j["skins"].erase("b3");
+             });
+         },
+         &AuditReport::skeletons, "bird.json", "animation \"touch\", skin \"b3\""},
+        {"atlas missing", [](const fs::path& d) { fs::remove(d / "bird.atlas"); }, &AuditReport::missing, "bird.atlas",
+         ""},
+        {"property list without a dictionary",
+         [](const fs::path& d) { writeFile(d / "dust.plist", "<plist version=\"1.0\"><array/></plist>"); },
+         &AuditReport::broken, "dust.plist", "dictionary"},
+        {"picture a particle file names is missing", [](const fs::path& d) { fs::remove(d / "particle_smoke.png"); },
+         &AuditReport::missing, "particle_smoke.png", "dust.plist"},
+        {"font that is not a font", [](const fs::path& d) { writeFile(d / "ARLRDBD.TTF", std::string(400, 'x')); },
+         &AuditReport::broken, "ARLRDBD.TTF", ""},
+        {"bitmap font page missing", [](const fs::path& d) { fs::remove(d / "font_3.png"); }, &AuditReport::missing,
+         "font_3.png", "font_3.fnt"},
+        {"clip that is no MP3", [](const fs::path& d) { writeFile(d / "btn.mp3", "RIFF....not audio at all"); },
+         &AuditReport::broken, "btn.mp3", "no audio frames"},
+        {"WAV cut short",
+         [](const fs::path& d) {
+             const std::string wav = readFile(d / "monkey.WAV");
+             writeFile(d / "monkey.WAV", wav.substr(0, 30));
+         },
+         &AuditReport::broken, "monkey.WAV", ""},
+        {"a file nothing names", [](const fs::path& d) { writeFile(d / "notes.txt", "hello"); }, &AuditReport::unnamed,
+         "notes.txt", ""},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir copy;
+        fs::copy(dir_.path(), copy.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        c.apply(copy.path());
+        const AuditReport r = gen::audit(copy.path(), entries_);
+        EXPECT_EQ(r.problems(), 1u);
+        const std::vector<Finding>& list = r.*(c.category);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].file, c.file);
+        EXPECT_NE(list[0].detail.find(c.detailHas), std::string::npos) << list[0].detail;
+    }
+}
+
+TEST(AssetAudit, HiddenFilesAndTheGeneratorsOwnFilesAreNotLookedAt) {
+    TempDir dir;
+    const auto entries = entriesNamed({"btn_next.png"});
+    ASSERT_EQ(makePack(dir.path(), entries).failed, 0);
+    writeFile(dir.path() / ".DS_Store", "x");
+    EXPECT_TRUE(fs::exists(dir.path() / gen::kStampFile));
+    EXPECT_TRUE(gen::audit(dir.path(), entries).clean());
+}
+
+// --- the command line -----------------------------------------------------------------------
+
+gen::RunResult tool(std::vector<std::string> args) {
+    args.insert(args.begin(), TILKO_ASSETS_TOOL);
+    return gen::runProgram(args, 120);
+}
+
+TEST(AssetToolCommandLine, BadArgumentsExitWithTwo) {
+    TempDir dir;
+    const std::string d = dir.path().string();
+    const std::vector<std::vector<std::string>> bad = {
+        {},
+        {"frobnicate"},
+        {"audit"},
+        {"generate"},
+        {"audit", (dir.path() / "no-such-folder").string()},
+        {"audit", d, "--bogus"},
+        {"audit", d, "--group", "nowhere"},
+        {"audit", d, "--group"},
+        {"generate", d, "--jobs", "0"},
+        {"generate", d, "--jobs", "many"},
+        {"audit", d, "--no-voices"},
+        {"audit", d, "second-folder"},
+    };
+    for (const auto& args : bad) {
+        std::string line;
+        for (const auto& a : args) line += a + " ";
+        SCOPED_TRACE(line);
+        const gen::RunResult r = tool(args);
+        ASSERT_TRUE(r.started);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.output.find("usage:"), std::string::npos);
+    }
+}
+
+TEST(AssetToolCommandLine, GenerateThenAuditAGroup) {
+    TempDir dir;
+    const std::string d = dir.path().string();
+    const gen::RunResult made = tool({"generate", d, "--group", "parents_gate", "--no-voices"});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    EXPECT_NE(made.output.find("written"), std::string::npos);
+
+    const gen::RunResult clean = tool({"audit", d, "--group", "parents_gate"});
+    EXPECT_EQ(clean.exitCode, 0) << clean.output;
+    EXPECT_NE(clean.output.find("Nothing wrong."), std::string::npos);
+
+    fs::remove(dir.path() / "btn_5.png");
+    const gen::RunResult broken = tool({"audit", d, "--group", "parents_gate"});
+    EXPECT_EQ(broken.exitCode, 1);
+    EXPECT_NE(broken.output.find("btn_5.png"), std::string::npos) << broken.output;
+
+    // The whole manifest against a folder holding one group: the rest is missing.
+    EXPECT_EQ(tool({"audit", d}).exitCode, 1);
+}
+
+// --- generation ---------------------------------------------------------------------------------
+
+TEST(AssetGenerator, SecondRunWritesNothingAndAChangedFileIsWrittenAgain) {
+    TempDir dir;
+    const auto entries = entriesNamed({"btn_next.png", "select_number_3.png", "bird.json", "bird.atlas", "bird.png",
+                                       "Good Job.mp3", "btn.mp3", "FullScreen.plist"});
+    const gen::GenerateReport first = makePack(dir.path(), entries);
+    EXPECT_EQ(first.written, int(entries.size()));
+
+    const gen::GenerateReport second = makePack(dir.path(), entries);
+    EXPECT_EQ(second.written, 0);
+    EXPECT_EQ(second.upToDate, int(entries.size()));
+
+    writeFile(dir.path() / "select_number_3.png", "damaged");
+    fs::remove(dir.path() / "bird.atlas");
+    const gen::GenerateReport third = makePack(dir.path(), entries);
+    EXPECT_EQ(third.written, 2);
+    EXPECT_TRUE(gen::checkPng(readFile(dir.path() / "select_number_3.png")).ok);
+    EXPECT_TRUE(fs::exists(dir.path() / "bird.atlas"));
+
+    // Speaking the voices instead of silences is another stamp for the voice clip only.
+    if (!gen::toolbox().espeak.empty() && !gen::toolbox().lame.empty()) {
+        const gen::GenerateReport spoken = makePack(dir.path(), entries, true);
+        EXPECT_EQ(spoken.written, 1);
+    }
+}
+
+TEST(AssetGenerator, NamesThatWouldLeaveThePackFolderAreRefused) {
+    for (const char* ok : {"btn_next.png", "Ta-Da I am glad to see you back..mp3", "%c1.mp3"})
+        EXPECT_TRUE(gen::safeFileName(ok)) << ok;
+    for (const char* bad : {"", ".", "..", "../x.png", "sub/x.png", "a\\b.png", ".hidden", "tab\tname", "/etc/passwd"})
+        EXPECT_FALSE(gen::safeFileName(bad)) << bad;
+
+    TempDir dir;
+    const fs::path pack = dir.path() / "pack";
+    assets::Entry escape = *assets::find("btn_next.png");
+    escape.file = "../escape.png";
+    const gen::GenerateReport r = makePack(pack, {&escape});
+    EXPECT_EQ(r.failed, 1);
+    EXPECT_EQ(r.written, 0);
+    EXPECT_FALSE(fs::exists(dir.path() / "escape.png"));
+}
+
+TEST(AssetManifestTable, EveryNameIsUniqueSafeAndFamiliesHaveTheirRanges) {
+    std::set<std::string> seen;
+    for (const assets::Entry& e : assets::manifest()) {
+        EXPECT_TRUE(seen.insert(e.file).second) << "twice: " << e.file;
+        EXPECT_TRUE(gen::safeFileName(e.file)) << e.file;
+        if (e.kind == assets::Kind::Picture) {
+            EXPECT_GT(e.width * e.height, 0) << e.file;
+        }
+    }
+    struct Range {
+        const char* family;
+        size_t count;
+        const char* first;
+        const char* last;
+    };
+    const Range ranges[] = {
+        {"character_%d_2_%d.png", 371, "character_1_2_1.png", "character_20_2_27.png"},
+        {"line_%d_2_%d.png", 70, "line_1_2_1.png", "line_20_2_4.png"},
+        {"%c1.mp3", 20, "A1.mp3", "T1.mp3"},
+        {"baloon_%d_%d.png", 36, "baloon_1_1.png", "baloon_6_6.png"},
+        {"d_house_1_num_%d.png", 10, "d_house_1_num_0.png", "d_house_1_num_9.png"},
+        {"touch_max_min_fish_2_%d.png", 9, "touch_max_min_fish_2_1.png", "touch_max_min_fish_2_9.png"},
+    };
+    for (const Range& r : ranges) {
+        std::vector<std::string> names;
+        for (const assets::Entry& e : assets::manifest())
+            if (e.family == r.family) names.push_back(e.file);
+        ASSERT_EQ(names.size(), r.count) << r.family;
+        EXPECT_EQ(names.front(), r.first);
+        EXPECT_EQ(names.back(), r.last);
+    }
+    EXPECT_EQ(assets::kTracePiece(18, 25), "character_18_2_25.png");
+    EXPECT_EQ(assets::letterClip(5), "E1.mp3");
+    EXPECT_EQ(assets::find("negative_4.mp3")->maxSeconds, 2.11f);
+}
+
+// --- what the game needs of the pictures --------------------------------------------------------
+
+gen::Image picture(const std::string& name) {
+    const assets::Entry* e = assets::find(name);
+    EXPECT_NE(e, nullptr) << name;
+    gen::Image img = gen::drawPicture(*e);
+    // Through PNG and back, as the game reads it.
+    gen::Image back;
+    EXPECT_TRUE(gen::decodePng(gen::encodePng(img), back)) << name;
+    EXPECT_EQ(back.width, e->width);
+    EXPECT_EQ(back.height, e->height);
+    return back;
+}
+
+bool opaqueIn(const gen::Image& img, int x0, int y0, int x1, int y1) {
+    for (int y = std::max(0, y0); y < std::min(img.height, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(img.width, x1); ++x)
+            if (img.at(x, y).a > 128) return true;
+    return false;
+}
+
+TEST(AssetPictures, PixelTestedPiecesAreTransparentAroundTheirShape) {
+    // Pictures the world map and the tracing game test touches against, pixel by pixel.
+    for (const char* name : {"d_game_1_house_day.png", "d_game_2_house_night.png", "d_tree_20.png", "d_tree_21.png",
+                             "up_tree_1.png", "d_game_8_trian_day.png", "d_game_9_bg.png", "d_game_10_scooter.png",
+                             "d_game_6_ground.png", "d_house_3_hen_1_1.png", "d_dog_2.png", "d_game_6_duck_1.png",
+                             "d_banch.png", "d_house_5_center.png", "character_7_2_3.png", "character_20_2_1.png"}) {
+        SCOPED_TRACE(name);
+        const gen::Image img = picture(name);
+        const int w = img.width, h = img.height;
+        for (auto [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}}) EXPECT_EQ(img.at(x, y).a, 0);
+        EXPECT_TRUE(opaqueIn(img, w / 4, h / 4, w * 3 / 4, h * 3 / 4));
+    }
+    // The fountain answers taps 100 points either side of its middle, from 90 to 290 points
+    // up; its basin lies lower.
+    const gen::Image fountain = picture("d_fountain_bg.png");
+    const int mid = fountain.width / 2, H = fountain.height;
+    EXPECT_TRUE(opaqueIn(fountain, mid - 100, H - 290, mid + 100, H - 90));
+    EXPECT_TRUE(opaqueIn(fountain, 0, H - 90, fountain.width, H));
+    EXPECT_EQ(fountain.at(0, 0).a, 0);
+    // The great tree's crown covers the band 300 to 500 points above its base.
+    const gen::Image great = picture("d_tree_21.png");
+    EXPECT_TRUE(opaqueIn(great, great.width / 2 - 200, great.height - 500, great.width / 2 + 200, great.height - 300));
+}
+
+double difference(const gen::Image& a, const gen::Image& b) {
+    double sum = 0;
+    for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
+        sum += std::abs(int(a.pixels[i]) - int(b.pixels[i]));
+    return sum / double(a.pixels.size());
+}
+
+TEST(AssetPictures, DayAndNightDifferAndEveryAnimationFrameIsItsOwn) {
+    for (auto [day, night] : {std::pair{"bg_day.png", "bg_night.png"},
+                              {"d_game_1_house_day.png", "d_game_1_house_night.png"},
+                              {"d_house_1_day_1.png", "d_house_1_night_1.png"},
+                              {"d_house_2_1_day.png", "d_house_2_1_night.png"},
+                              {"d_game_8_trian_day.png", "d_game_8_trian_night.png"},
+                              {"d_house_6_day.png", "d_house_6_night.png"},
+                              {"up_light_off.png", "up_light_on.png"},
+                              {"world_sun.png", "world_moon.png"}}) {
+        SCOPED_TRACE(day);
+        EXPECT_GT(difference(picture(day), picture(night)), 8.0);
+    }
+    // The door pictures of both houses: open and shut differ.
+    EXPECT_GT(difference(picture("d_house_1_day_1.png"), picture("d_house_1_day_2.png")), 1.0);
+    EXPECT_GT(difference(picture("d_house_2_1_day.png"), picture("d_house_2_2_day.png")), 1.0);
+
+    const std::vector<std::vector<std::string>> animations = {
+        {"baloon_3_1.png", "baloon_3_2.png", "baloon_3_3.png", "baloon_3_4.png", "baloon_3_5.png", "baloon_3_6.png"},
+        {"touch_letter_bubble_1.png", "touch_letter_bubble_2.png", "touch_letter_bubble_3.png",
+         "touch_letter_bubble_4.png", "touch_letter_bubble_5.png", "touch_letter_bubble_6.png",
+         "touch_letter_bubble_7.png", "touch_letter_bubble_8.png"},
+        {"d_game_5_fire_1_1.png", "d_game_5_fire_1_2.png", "d_game_5_fire_1_3.png", "d_game_5_fire_1_4.png",
+         "d_game_5_fire_1_5.png"},
+        {"bg_touch_max_min_2.png", "bg_touch_max_min_3.png", "bg_touch_max_min_4.png", "bg_touch_max_min_5.png",
+         "bg_touch_max_min_6.png", "bg_touch_max_min_7.png", "bg_touch_max_min_8.png"},
+        {"touch_max_min_fish_3_1.png", "touch_max_min_fish_3_2.png", "touch_max_min_fish_3_3.png",
+         "touch_max_min_fish_3_4.png", "touch_max_min_fish_3_5.png", "touch_max_min_fish_3_6.png",
+         "touch_max_min_fish_3_7.png"},
+        {"d_dog_1.png", "d_dog_2.png"},
+        {"d_house_3_hen_2_1.png", "d_house_3_hen_2_2.png"},
+        {"counting_object_airship_fire_1.png", "counting_object_airship_fire_2.png"},
+        {"d_game_9_mobile_on.png", "d_game_9_mobile_on_1.png", "d_game_9_mobile_on_2.png", "d_game_9_mobile_on_3.png"},
+        {"d_house_1_num_0.png", "d_house_1_num_1.png", "d_house_1_num_8.png", "d_house_1_num_9.png"},
+        {"bike_ride_main_bike_front_1.png", "bike_ride_main_bike_front_2.png", "bike_ride_main_bike_front_3.png"},
+    };
+    for (const auto& frames : animations) {
+        std::vector<gen::Image> images;
+        for (const std::string& f : frames) images.push_back(picture(f));
+        for (size_t i = 0; i < images.size(); ++i)
+            for (size_t j = i + 1; j < images.size(); ++j)
+                EXPECT_GT(difference(images[i], images[j]), 0.05)
+                    << frames[i] << " and " << frames[j] << " look the same";
+    }
+}
+
+// --- clips ----------------------------------------------------------------------------------------
+
+TEST(AssetClips, LengthsAreReadFromTheFrames) {
+    const gen::ClipInfo silence = gen::inspectMp3(gen::silentMp3(1.0));
+    ASSERT_TRUE(silence.ok);
+    EXPECT_NEAR(silence.seconds, 1.0, 576.0 / 22050);
+    EXPECT_FALSE(gen::inspectMp3("ID3 and then nothing").ok);
+    const std::string s = gen::silentMp3(1.0);
+    EXPECT_NEAR(gen::inspectMp3(s.substr(0, s.size() / 2)).seconds, 0.5, 0.03);  // a cut file plays what it has
+
+    gen::Pcm tone;
+    for (int i = 0; i < 22050 * 3 / 2; ++i) tone.samples.push_back(0.5f * std::sin(i * 0.05f));
+    const gen::ClipInfo wav = gen::inspectWav(gen::encodeWav(tone));
+    ASSERT_TRUE(wav.ok);
+    EXPECT_NEAR(wav.seconds, 1.5, 1e-6);
+
+    if (gen::toolbox().lame.empty()) GTEST_SKIP() << "lame is not installed";
+    gen::SoundSettings settings;
+    TempDir dir;
+    settings.workDir = dir.path();
+    std::string mp3, error;
+    ASSERT_TRUE(gen::encodeMp3(tone, settings, mp3, error)) << error;
+    const gen::ClipInfo coded = gen::inspectMp3(mp3);
+    ASSERT_TRUE(coded.ok);
+    EXPECT_NEAR(coded.seconds, 1.5, 0.03);  // the encoder's delay and padding are taken off
+    EXPECT_GT(coded.rawSeconds, coded.seconds);
+}
+
+TEST(AssetClips, SpokenClipsFitTheTimeTheGameGivesThem) {
+    const gen::Toolbox& t = gen::toolbox();
+    if (t.espeak.empty() || t.lame.empty()) GTEST_SKIP() << "espeak-ng or lame is not installed";
+    TempDir dir;
+    gen::SoundSettings settings;
+    settings.workDir = dir.path();
+    for (const char* name : {"9_1.mp3", "11_1.mp3", "8.mp3", "Hello Kids.mp3",
+                             "9_mp_Tap the phone, memorize the number and find its pair.mp3", "negative_4.mp3"}) {
+        SCOPED_TRACE(name);
+        const assets::Entry* e = assets::find(name);
+        ASSERT_NE(e, nullptr);
+        std::string bytes, note, error;
+        ASSERT_TRUE(gen::makeVoice(*e, settings, bytes, note, error)) << error;
+        EXPECT_NE(note, "silent");
+        const gen::ClipInfo info = gen::inspectMp3(bytes);
+        ASSERT_TRUE(info.ok);
+        EXPECT_LE(info.rawSeconds, e->maxSeconds);  // even a player without gapless support stops in time
+        EXPECT_GT(info.seconds, 0.25);              // something is said
+    }
+}
+
+}  // namespace

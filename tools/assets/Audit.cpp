@@ -1,0 +1,281 @@
+#include "Audit.h"
+
+#include <eng/Label.h>
+#include <eng/Log.h>
+#include <eng/ParticleSystem.h>
+#include <eng/Ref.h>
+#include <eng/Skeleton.h>
+#include <eng/Texture.h>
+#include <eng/Trace.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <ostream>
+#include <set>
+#include <sstream>
+
+#include "Audio.h"
+#include "Png.h"
+
+namespace fs = std::filesystem;
+
+namespace gen {
+namespace {
+
+std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool readAll(const fs::path& p, std::string& out, size_t limit = 64u << 20) {
+    std::error_code ec;
+    if (fs::file_size(p, ec) > limit || ec) return false;
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return false;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+std::string seconds(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f s", s);
+    return buf;
+}
+
+// The engine reports why it refuses a file in its log; while the audit loads files through
+// the engine, the log is kept here instead of going to the terminal.
+class EngineLog {
+public:
+    EngineLog() {
+        eng::setLogToStderr(false);
+        eng::trace::setSink([this](const std::string& ev, eng::trace::Json fields) {
+            if ((ev == "log" || ev == "assert") && fields.contains("text"))
+                _lines.push_back(fields["text"].get<std::string>());
+        });
+    }
+    ~EngineLog() {
+        eng::trace::setSink(nullptr);
+        eng::setLogToStderr(true);
+    }
+    void clear() { _lines.clear(); }
+    /// The last line the engine wrote, without the file name it starts with.
+    std::string reason(const std::string& fallback) const {
+        if (_lines.empty()) return fallback;
+        std::string s = _lines.back();
+        const size_t colon = s.find("': ");
+        return colon == std::string::npos ? s : s.substr(colon + 3);
+    }
+
+private:
+    std::vector<std::string> _lines;
+};
+
+// Reads the page names of a text .fnt file ("page id=0 file="font_3.png"").
+std::vector<std::string> fntPages(const std::string& text) {
+    std::vector<std::string> pages;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t b = line.find_first_not_of(" \t");
+        if (b == std::string::npos || line.compare(b, 5, "page ") != 0) continue;
+        size_t f = line.find("file=");
+        if (f == std::string::npos) continue;
+        f += 5;
+        std::string name;
+        if (f < line.size() && line[f] == '"') {
+            const size_t close = line.find('"', f + 1);
+            name = line.substr(f + 1, close == std::string::npos ? std::string::npos : close - f - 1);
+        } else {
+            name = line.substr(f, line.find_first_of(" \t\r", f) - f);
+        }
+        if (!name.empty()) pages.push_back(name);
+    }
+    return pages;
+}
+
+class Auditor {
+public:
+    Auditor(const fs::path& dir, AuditReport& report) : _dir(dir), _r(report) {}
+
+    bool exists(const std::string& name) const {
+        std::error_code ec;
+        return fs::is_regular_file(_dir / name, ec);
+    }
+
+    /// A picture that a pack file names (a page or a particle picture).
+    void namedPicture(const std::string& name, const std::string& by, const std::string& what) {
+        _named.insert(name);
+        if (!_checkedNamed.insert(name).second) return;
+        if (!exists(name)) {
+            _r.missing.push_back({name, what + " of " + by});
+            return;
+        }
+        picture(name);
+    }
+
+    void picture(const std::string& name) {
+        std::string bytes;
+        if (!readAll(_dir / name, bytes)) return _r.broken.push_back({name, "cannot be read"});
+        const PngInfo info = checkPng(bytes);
+        if (!info.ok) _r.broken.push_back({name, info.error});
+    }
+
+    void clip(const assets::Entry& e) {
+        std::string bytes;
+        if (!readAll(_dir / e.file, bytes)) return _r.broken.push_back({e.file, "cannot be read"});
+        const std::string ext = lower(e.file.substr(e.file.rfind('.') + 1));
+        const ClipInfo info = ext == "wav" ? inspectWav(bytes) : inspectMp3(bytes);
+        if (!info.ok) return _r.broken.push_back({e.file, info.error});
+        if (e.maxSeconds > 0 && info.seconds > e.maxSeconds + kClipTolerance)
+            _r.overlong.push_back({e.file, seconds(info.seconds) + ", the game plays " + seconds(e.maxSeconds)});
+    }
+
+    void particle(const assets::Entry& e) {
+        std::string text;
+        if (!readAll(_dir / e.file, text, eng::ParticleConfig::MAX_FILE_BYTES + 1))
+            return _r.broken.push_back({e.file, "cannot be read (or larger than a particle file may be)"});
+        eng::ParticleConfig config;
+        std::string error;
+        if (!eng::ParticleConfig::parse(text, config, error))
+            return _r.broken.push_back({e.file, "particle file " + error});
+        if (!config.textureFile.empty()) namedPicture(config.textureFile, e.file, "particle picture");
+    }
+
+    void skeleton(const assets::Entry& e, EngineLog& log) {
+        const std::string atlas = e.file.substr(0, e.file.rfind('.')) + ".atlas";
+        _named.insert(atlas);
+        if (!exists(atlas)) {
+            if (!assets::find(atlas)) _r.missing.push_back({atlas, "atlas of " + e.file});
+            return;  // a missing atlas of the manifest is reported with the missing files
+        }
+        log.clear();
+        eng::RefPtr<eng::SkeletonData> data(eng::SkeletonData::load(e.file, atlas, 1.0f));
+        if (!data) return _r.broken.push_back({e.file, log.reason("the engine refuses it")});
+        for (const auto& page : data->getPages()) namedPicture(page.file, atlas, "page picture");
+        if (!e.skeleton) return;
+        std::vector<std::string> lacks;
+        for (const std::string& a : e.skeleton->animations)
+            if (!data->findAnimation(a)) lacks.push_back("animation \"" + a + "\"");
+        for (const std::string& s : e.skeleton->skins)
+            if (!data->findSkin(s)) lacks.push_back("skin \"" + s + "\"");
+        for (const std::string& s : e.skeleton->slots)
+            if (data->findSlot(s) < 0) lacks.push_back("slot \"" + s + "\"");
+        if (!lacks.empty()) {
+            std::string detail = "lacks ";
+            for (size_t i = 0; i < lacks.size(); ++i) detail += (i ? ", " : "") + lacks[i];
+            _r.skeletons.push_back({e.file, detail});
+        }
+    }
+
+    void bitmapFont(const assets::Entry& e, EngineLog& log) {
+        std::string text;
+        if (!readAll(_dir / e.file, text)) return _r.broken.push_back({e.file, "cannot be read"});
+        // Pages first: a page that is missing or broken is the one finding, not the font too.
+        const size_t before = _r.missing.size() + _r.broken.size();
+        for (const std::string& page : fntPages(text)) namedPicture(page, e.file, "page picture");
+        if (_r.missing.size() + _r.broken.size() != before) return;
+        log.clear();
+        eng::Label* label = eng::Label::createWithBMFont(e.file, "0123456789");
+        if (!label->hasFont()) _r.broken.push_back({e.file, "bitmap font: " + log.reason("the engine refuses it")});
+    }
+
+    void font(const assets::Entry& e, EngineLog& log) {
+        log.clear();
+        eng::Label* label = eng::Label::createWithTTF("0123456789", e.file, 24);
+        if (!label->hasFont()) _r.broken.push_back({e.file, "font: " + log.reason("the engine refuses it")});
+    }
+
+    void unnamed(const std::vector<std::string>& inFolder) {
+        for (const std::string& name : inFolder)
+            if (!assets::find(name) && !_named.count(name)) _r.unnamed.push_back({name, ""});
+    }
+
+private:
+    fs::path _dir;
+    AuditReport& _r;
+    std::set<std::string> _named, _checkedNamed;
+};
+
+void printGroup(std::ostream& out, const char* title, const std::vector<Finding>& list) {
+    out << title << ": " << list.size() << "\n";
+    for (const Finding& f : list) out << "  " << f.file << (f.detail.empty() ? "" : "  (" + f.detail + ")") << "\n";
+}
+
+}  // namespace
+
+AuditReport audit(const fs::path& dir, const std::vector<const assets::Entry*>& entries) {
+    AuditReport r;
+    std::vector<std::string> inFolder;
+    std::error_code ec;
+    for (const auto& item : fs::directory_iterator(dir, ec)) {
+        const std::string name = item.path().filename().string();
+        if (name.empty() || name[0] == '.') continue;
+        inFolder.push_back(item.is_directory(ec) ? name + "/" : name);
+    }
+    std::sort(inFolder.begin(), inFolder.end());
+    r.present = int(inFolder.size());
+
+    eng::TextureCache* textures = eng::TextureCache::getInstance();
+    const std::string previousPath = textures->getSearchPath();
+    textures->setSearchPath(dir.string());
+    textures->removeAllTextures();
+    {
+        EngineLog log;
+        Auditor a(dir, r);
+        for (const assets::Entry* e : entries) {
+            if (e->optional || !e->namedBy.empty()) continue;  // pages count only where a pack file names them
+            ++r.checked;
+            if (!a.exists(e->file)) {
+                r.missing.push_back({e->file, std::string(assets::kindName(e->kind)) + ", " + e->group});
+                continue;
+            }
+            switch (e->kind) {
+                case assets::Kind::Picture:
+                    a.picture(e->file);
+                    break;
+                case assets::Kind::Voice:
+                case assets::Kind::Sound:
+                case assets::Kind::Music:
+                    a.clip(*e);
+                    break;
+                case assets::Kind::Particle:
+                    a.particle(*e);
+                    break;
+                case assets::Kind::Skeleton:
+                    a.skeleton(*e, log);
+                    break;
+                case assets::Kind::BitmapFont:
+                    a.bitmapFont(*e, log);
+                    break;
+                case assets::Kind::Font:
+                    a.font(*e, log);
+                    break;
+                case assets::Kind::Atlas:  // checked with its skeleton
+                case assets::Kind::Document:
+                    break;
+            }
+        }
+        a.unnamed(inFolder);
+        eng::drainReleasePool();
+    }
+    textures->removeAllTextures();
+    textures->setSearchPath(previousPath);
+    return r;
+}
+
+void AuditReport::print(std::ostream& out, const std::string& folder) const {
+    out << "Audit of " << folder << ": " << checked << " files the game names, " << present << " in the folder\n\n";
+    printGroup(out, "Missing (the game names them, the pack lacks them)", missing);
+    printGroup(out, "Do not load", broken);
+    printGroup(out, "Skeletons lacking what the game sets on them", skeletons);
+    printGroup(out, "Clips longer than the game plays them (cut off)", overlong);
+    printGroup(out, "Not named by the game", unnamed);
+    out << "\n"
+        << (clean() ? "Nothing wrong.\n"
+                    : std::to_string(problems()) + (problems() == 1 ? " problem.\n" : " problems.\n"));
+}
+
+}  // namespace gen

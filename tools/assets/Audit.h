@@ -1,0 +1,46 @@
+// The audit: checks an asset pack against the game's manifest and says what is wrong,
+// grouped and counted, so the content team knows what their pack lacks:
+//  - files the game names that the pack lacks (and pictures that its own atlases, bitmap
+//    fonts and particle files name);
+//  - files that do not load (bad PNG, bad JSON skeleton or atlas, bad property list, bad
+//    font, bad clip), with the reason;
+//  - skeletons lacking an animation, skin or slot the game sets on them;
+//  - clips longer than the game lets them play (it cuts them there), with both lengths;
+//  - files in the pack that nothing names.
+// Files and folders whose names start with a dot are not looked at.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "core/AssetManifest.h"
+
+namespace gen {
+
+struct Finding {
+    std::string file;
+    std::string detail;
+};
+
+struct AuditReport {
+    std::vector<Finding> missing, broken, skeletons, overlong, unnamed;
+    int checked = 0;  // files of the manifest looked at
+    int present = 0;  // files in the folder
+    bool clean() const { return problems() == 0; }
+    size_t problems() const {
+        return missing.size() + broken.size() + skeletons.size() + overlong.size() + unnamed.size();
+    }
+    void print(std::ostream& out, const std::string& folder) const;
+};
+
+/// Clips count as too long only beyond this margin: the game's lengths are rounded to
+/// hundredths of a second.
+inline constexpr double kClipTolerance = 0.01;
+
+/// Audits the folder for `entries` (a whole manifest or some of its groups); every name of
+/// the manifest counts as named when looking for files nothing names.
+AuditReport audit(const std::filesystem::path& dir, const std::vector<const assets::Entry*>& entries);
+
+}  // namespace gen

@@ -1,0 +1,87 @@
+// Voice clips: espeak-ng speaks the text into a WAV, the clip is trimmed and, when it is
+// longer than the game lets it play, spoken again faster; lame encodes it. The encoded
+// clip is measured frame by frame, and cut further if a player that plays every frame
+// would still run past the game's time.
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "Programs.h"
+#include "Sounds.h"
+
+namespace gen {
+namespace {
+
+constexpr int kNormalRate = 165;        // words per minute: clear for small children
+constexpr int kFastestRate = 900;       // espeak-ng speeds up further with its sonic stretcher
+constexpr double kEncoderSlack = 0.11;  // encoder delay, frame padding and tag frame of a 22.05 kHz MP3
+
+std::atomic<unsigned> gVoiceScratch{0};
+
+bool speak(const std::string& text, int rate, const SoundSettings& settings, Pcm& out, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(settings.workDir, ec);
+    const std::string wav = (settings.workDir / ("voice-" + std::to_string(::getpid()) + "-" +
+                                                 std::to_string(gVoiceScratch.fetch_add(1)) + ".wav"))
+                                .string();
+    // The text is one argument after "--": it reaches espeak-ng as it is, whatever it holds.
+    RunResult r = runProgram(
+        {toolbox().espeak, "-v", "en-us+f3", "-p", "62", "-s", std::to_string(rate), "-w", wav, "--", text}, 60);
+    std::ifstream in(wav, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    in.close();
+    std::filesystem::remove(wav, ec);
+    if (r.exitCode != 0) {
+        error = "espeak-ng failed" + (r.output.empty() ? std::string() : ": " + r.output.substr(0, 200));
+        return false;
+    }
+    if (!decodeWav(ss.str(), out, &error)) {
+        error = "espeak-ng output: " + error;
+        return false;
+    }
+    trimSilence(out, 0.01f, 0.03);
+    normalize(out, 0.9f);
+    return !out.samples.empty() || (error = "espeak-ng said nothing", false);
+}
+
+}  // namespace
+
+double voiceBudget(const assets::Entry& entry) { return entry.maxSeconds > 0 ? entry.maxSeconds : 2.2; }
+
+bool makeVoice(const assets::Entry& entry, const SoundSettings& settings, std::string& bytes, std::string& note,
+               std::string& error) {
+    const double budget = voiceBudget(entry);
+    const Toolbox& tools = toolbox();
+    const bool canSpeak = settings.voices && settings.useTools && !tools.espeak.empty() && !tools.lame.empty();
+    if (!canSpeak) {
+        bytes = silentMp3(std::min(0.25, budget * 0.4));
+        note = "silent";
+        return true;
+    }
+    const std::string text = entry.text.empty() ? entry.file.substr(0, entry.file.rfind('.')) : entry.text;
+    const double aim = budget - kEncoderSlack;
+    int rate = kNormalRate;
+    Pcm pcm;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (!speak(text, rate, settings, pcm, error)) return false;
+        if (pcm.seconds() <= aim || rate >= kFastestRate) break;
+        rate = std::min(kFastestRate, int(std::ceil(rate * pcm.seconds() / aim * 1.04)) + 4);
+    }
+    // Only clips the game cuts must fit; the others keep their natural length.
+    if (entry.maxSeconds > 0 && pcm.seconds() > aim) cutTo(pcm, aim);
+    if (!encodeMp3(pcm, settings, bytes, error)) return false;
+    for (int k = 0; k < 3 && entry.maxSeconds > 0; ++k) {
+        const ClipInfo info = inspectMp3(bytes);
+        if (info.ok && info.rawSeconds <= entry.maxSeconds) break;
+        cutTo(pcm, pcm.seconds() - (info.rawSeconds - entry.maxSeconds) - 0.02);
+        if (!encodeMp3(pcm, settings, bytes, error)) return false;
+    }
+    if (rate != kNormalRate) note = "spoken at " + std::to_string(rate) + " words a minute";
+    return true;
+}
+
+}  // namespace gen

@@ -1,0 +1,129 @@
+// tilkoland-assets: writes the placeholder asset pack, audits a pack, lists the manifest.
+//
+//   tilkoland-assets generate OUTDIR [--no-voices] [--force] [--jobs N] [--group NAME]...
+//   tilkoland-assets audit DIR [--group NAME]...
+//   tilkoland-assets list [--group NAME]...
+//
+// Exit status: generate 0 when every file was written, 1 when some failed; audit 0 when
+// nothing is wrong, 1 otherwise; 2 for bad arguments (with a usage message).
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "Audit.h"
+#include "Generator.h"
+#include "core/AssetManifest.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tilkoland-assets generate OUTDIR [--no-voices] [--force] [--jobs N] [--group NAME]...\n"
+    "       tilkoland-assets audit DIR [--group NAME]...\n"
+    "       tilkoland-assets list [--group NAME]...\n"
+    "\n"
+    "generate  writes the placeholder pack into OUTDIR; files that are up to date are left alone\n"
+    "          --no-voices  voice clips are short silences (quick)\n"
+    "          --force      writes every file again\n"
+    "          --jobs N     worker threads (default: one per core)\n"
+    "audit     checks the pack in DIR against the game's manifest; exit status 0 when nothing is wrong\n"
+    "list      prints the manifest: file, kind, group, picture size, longest playing time\n"
+    "--group   only the files of that group (repeatable): ";
+
+int usage(const std::string& problem) {
+    std::cerr << "tilkoland-assets: " << problem << "\n" << kUsage;
+    bool first = true;
+    for (const std::string& g : assets::groups()) std::cerr << (first ? "" : ", ") << g, first = false;
+    std::cerr << "\n";
+    return 2;
+}
+
+struct Args {
+    std::string command, dir;
+    bool noVoices = false, force = false;
+    int jobs = 0;
+    std::vector<std::string> groups;
+};
+
+// Parses the arguments; an empty string when they are good, else what is wrong.
+std::string parse(int argc, char** argv, Args& a) {
+    if (argc < 2) return "no command given";
+    a.command = argv[1];
+    if (a.command != "generate" && a.command != "audit" && a.command != "list")
+        return "unknown command '" + a.command + "'";
+    const auto known = assets::groups();
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--no-voices" && a.command == "generate") {
+            a.noVoices = true;
+        } else if (arg == "--force" && a.command == "generate") {
+            a.force = true;
+        } else if (arg == "--jobs" && a.command == "generate") {
+            if (i + 1 >= argc) return "--jobs needs a number";
+            const std::string v = argv[++i];
+            if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789") != std::string::npos || std::stoi(v) < 1)
+                return "--jobs needs a whole number from 1, not '" + v + "'";
+            a.jobs = std::stoi(v);
+        } else if (arg == "--group") {
+            if (i + 1 >= argc) return "--group needs a group name";
+            const std::string g = argv[++i];
+            if (std::find(known.begin(), known.end(), g) == known.end()) return "unknown group '" + g + "'";
+            a.groups.push_back(g);
+        } else if (!arg.empty() && arg[0] == '-') {
+            return "unknown option '" + arg + "' for " + a.command;
+        } else if (a.dir.empty() && a.command != "list") {
+            a.dir = arg;
+        } else {
+            return "unexpected argument '" + arg + "'";
+        }
+    }
+    if (a.command != "list" && a.dir.empty()) return a.command + " needs a folder";
+    return "";
+}
+
+std::vector<const assets::Entry*> selection(const Args& a) {
+    std::vector<const assets::Entry*> out;
+    for (const assets::Entry& e : assets::manifest())
+        if (a.groups.empty() || std::find(a.groups.begin(), a.groups.end(), e.group) != a.groups.end())
+            out.push_back(&e);
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Args a;
+    const std::string problem = parse(argc, argv, a);
+    if (!problem.empty()) return usage(problem);
+    const auto entries = selection(a);
+
+    if (a.command == "list") {
+        for (const assets::Entry* e : entries) {
+            std::cout << e->file << "\t" << assets::kindName(e->kind) << "\t" << e->group;
+            if (e->width) std::cout << "\t" << e->width << "x" << e->height;
+            if (e->maxSeconds > 0) std::cout << "\tat most " << e->maxSeconds << " s";
+            std::cout << "\n";
+        }
+        return 0;
+    }
+
+    std::error_code ec;
+    if (a.command == "audit") {
+        if (!std::filesystem::is_directory(a.dir, ec)) return usage("'" + a.dir + "' is not a folder");
+        const gen::AuditReport report = gen::audit(a.dir, entries);
+        report.print(std::cout, a.dir);
+        return report.clean() ? 0 : 1;
+    }
+
+    if (std::filesystem::exists(a.dir, ec) && !std::filesystem::is_directory(a.dir, ec))
+        return usage("'" + a.dir + "' is not a folder");
+    gen::GenerateOptions options;
+    options.outDir = a.dir;
+    options.voices = !a.noVoices;
+    options.force = a.force;
+    options.jobs = a.jobs;
+    options.out = &std::cout;
+    const gen::GenerateReport report = gen::generate(entries, options, a.groups.empty());
+    return report.failed == 0 ? 0 : 1;
+}
