@@ -3,13 +3,20 @@
 // The cache is keyed by file name (relative to the asset folder) and loads each PNG once.
 // Sprites hold their own reference, so emptying the cache ("remove all", then "remove
 // unused") never changes what is on screen. A missing or unreadable file is logged once
-// by name and yields null; a sprite made from it is empty (0 x 0) and draws nothing.
+// by name and yields null; a sprite made from it is empty (0 x 0) and draws nothing. Names
+// that leave the asset folder (absolute, or with a ".." step) are refused the same way. The
+// cache remembers a miss, so asking again for a missing file costs a lookup, not a disk
+// read, until the cache is emptied with removeAllTextures.
+//
+// A texture keeps its RGBA pixels. Each renderer that draws it makes its own backend
+// object from them on first use and keeps it until the texture or the renderer goes away.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "eng/Ref.h"
@@ -19,7 +26,12 @@ namespace eng {
 
 class Texture2D : public Ref {
 public:
-    /// A texture from RGBA8 pixels (row-major, top row first).
+    /// Largest width or height of a picture; bigger ones are refused before any pixel
+    /// memory is allocated.
+    static constexpr int kMaxSide = 8192;
+
+    /// A texture from RGBA8 pixels (row-major, top row first); null when the size is not
+    /// positive, above kMaxSide, or does not match the pixel data.
     static Texture2D* createWithPixels(int width, int height, std::vector<uint8_t> rgba, const std::string& name);
     ~Texture2D() override;
     int getPixelsWide() const { return _w; }
@@ -28,18 +40,49 @@ public:
     const std::string& getName() const { return _name; }
     /// RGBA8 pixel data, top row first.
     const std::vector<uint8_t>& getPixels() const { return _rgba; }
-    /// Renderer-side object of this texture (owned by the texture, made on first draw).
-    void* getBackendHandle(void* renderer);
-    void setBackendHandle(void* renderer, void* handle, void (*destroy)(void*));
+    /// Replaces the pixels (same size, RGBA8, top row first); renderers upload them again
+    /// before they next draw the texture. False (and nothing changes) on a size mismatch.
+    bool updatePixels(const uint8_t* rgba, size_t bytes);
+    /// Goes up by one on every updatePixels.
+    uint32_t getVersion() const { return _version; }
+    /// True when every pixel has alpha 255 (renderers then copy it without blending).
+    bool isOpaque() const { return _opaque; }
+
+    /// Renderer-side object of this texture for one backend renderer (null when it has
+    /// none yet or the pixels changed since it was made). `variant` tells apart several
+    /// objects one renderer keeps for the same picture (mirrored copies).
+    void* getBackendHandle(void* renderer, int variant = 0) const;
+    /// Stores a backend object, destroying the one it replaces; the texture destroys it
+    /// with `destroy` when it dies or the pixels change.
+    void setBackendHandle(void* renderer, void* handle, void (*destroy)(void*), int variant = 0);
+    /// Destroys the backend objects that every live texture holds for `renderer`; a
+    /// renderer calls it before it goes away.
+    static void releaseBackendHandles(void* renderer);
 
 private:
-    Texture2D() = default;
+    friend class TextureCache;
+    Texture2D();
+    /// As createWithPixels, but the caller owns the one reference (no release pool).
+    static Texture2D* make(int width, int height, std::vector<uint8_t> rgba, const std::string& name);
+    void destroyBackendHandles(void* renderer);
+    void updateOpaque();
+
+    struct Backend {
+        void* renderer;
+        void* handle;
+        void (*destroy)(void*);
+        int variant;
+        uint32_t version;
+    };
     int _w = 0, _h = 0;
     std::string _name;
     std::vector<uint8_t> _rgba;
-    void* _backendRenderer = nullptr;
-    void* _backendHandle = nullptr;
-    void (*_backendDestroy)(void*) = nullptr;
+    uint32_t _version = 0;
+    bool _opaque = false;
+    std::vector<Backend> _backends;
+    // Every live texture is on one list, so a dying renderer can find its objects.
+    Texture2D* _prevLive = nullptr;
+    Texture2D* _nextLive = nullptr;
 };
 
 class TextureCache {
@@ -49,22 +92,28 @@ public:
     Texture2D* addImage(const std::string& file);
     /// The cached texture, or null.
     Texture2D* getTextureForKey(const std::string& file) const;
-    /// Forgets every texture (textures still in use stay alive with their users).
+    /// Forgets every texture (textures still in use stay alive with their users) and
+    /// every remembered miss. Reported as a `textures` trace event (op "remove_all").
     void removeAllTextures();
-    /// Forgets textures nobody but the cache holds.
+    /// Forgets textures nobody but the cache holds (trace op "remove_unused").
     void removeUnusedTextures();
     size_t getTextureCount() const { return _textures.size(); }
 
     /// Folder the pictures are read from (the asset folder).
     void setSearchPath(const std::string& dir) { _dir = dir; }
     const std::string& getSearchPath() const { return _dir; }
-    /// Full path of an asset file.
+    /// Full path of an asset file (absolute names are kept as they are).
     std::string fullPath(const std::string& file) const;
 
 private:
     TextureCache() = default;
     std::string _dir;
     std::unordered_map<std::string, RefPtr<Texture2D>> _textures;
+    std::unordered_set<std::string> _missing;
 };
+
+/// Decodes a picture file into RGBA8 pixels (top row first). On failure returns false and
+/// puts the reason in `error`; sizes above Texture2D::kMaxSide are refused before decoding.
+bool loadPicture(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba, std::string& error);
 
 }  // namespace eng

@@ -1,0 +1,260 @@
+#include "eng/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "eng/Log.h"
+#include "eng/Trace.h"
+
+namespace eng {
+
+// --- Texture2D ----------------------------------------------------------------------------
+
+namespace {
+Texture2D* g_liveTextures = nullptr;
+
+bool validSize(int w, int h, size_t bytes) {
+    return w > 0 && h > 0 && w <= Texture2D::kMaxSide && h <= Texture2D::kMaxSide &&
+           bytes == size_t(w) * size_t(h) * 4u;
+}
+}  // namespace
+
+Texture2D::Texture2D() {
+    _nextLive = g_liveTextures;
+    if (g_liveTextures) g_liveTextures->_prevLive = this;
+    g_liveTextures = this;
+}
+
+Texture2D::~Texture2D() {
+    for (Backend& b : _backends)
+        if (b.destroy && b.handle) b.destroy(b.handle);
+    _backends.clear();
+    if (_prevLive)
+        _prevLive->_nextLive = _nextLive;
+    else
+        g_liveTextures = _nextLive;
+    if (_nextLive) _nextLive->_prevLive = _prevLive;
+}
+
+Texture2D* Texture2D::make(int width, int height, std::vector<uint8_t> rgba, const std::string& name) {
+    if (!validSize(width, height, rgba.size())) return nullptr;
+    auto* t = new Texture2D();
+    t->_w = width;
+    t->_h = height;
+    t->_rgba = std::move(rgba);
+    t->_name = name;
+    t->updateOpaque();
+    return t;
+}
+
+void Texture2D::updateOpaque() {
+    _opaque = true;
+    for (size_t i = 3; i < _rgba.size(); i += 4)
+        if (_rgba[i] != 255) {
+            _opaque = false;
+            return;
+        }
+}
+
+Texture2D* Texture2D::createWithPixels(int width, int height, std::vector<uint8_t> rgba, const std::string& name) {
+    Texture2D* t = make(width, height, std::move(rgba), name);
+    if (t) t->autorelease();
+    return t;
+}
+
+bool Texture2D::updatePixels(const uint8_t* rgba, size_t bytes) {
+    if (!rgba || bytes != _rgba.size()) return false;
+    std::memcpy(_rgba.data(), rgba, bytes);
+    ++_version;
+    updateOpaque();
+    // The backend objects show the old pixels; drop them so each renderer uploads anew.
+    for (Backend& b : _backends)
+        if (b.destroy && b.handle) b.destroy(b.handle);
+    _backends.clear();
+    return true;
+}
+
+void* Texture2D::getBackendHandle(void* renderer, int variant) const {
+    for (const Backend& b : _backends)
+        if (b.renderer == renderer && b.variant == variant) return b.version == _version ? b.handle : nullptr;
+    return nullptr;
+}
+
+void Texture2D::setBackendHandle(void* renderer, void* handle, void (*destroy)(void*), int variant) {
+    for (Backend& b : _backends) {
+        if (b.renderer == renderer && b.variant == variant) {
+            if (b.handle != handle && b.destroy && b.handle) b.destroy(b.handle);
+            b.handle = handle;
+            b.destroy = destroy;
+            b.version = _version;
+            return;
+        }
+    }
+    _backends.push_back({renderer, handle, destroy, variant, _version});
+}
+
+void Texture2D::destroyBackendHandles(void* renderer) {
+    for (size_t i = 0; i < _backends.size();) {
+        Backend& b = _backends[i];
+        if (b.renderer == renderer) {
+            if (b.destroy && b.handle) b.destroy(b.handle);
+            _backends[i] = _backends.back();
+            _backends.pop_back();
+        } else {
+            ++i;
+        }
+    }
+}
+
+void Texture2D::releaseBackendHandles(void* renderer) {
+    for (Texture2D* t = g_liveTextures; t; t = t->_nextLive) t->destroyBackendHandles(renderer);
+}
+
+// --- loading --------------------------------------------------------------------------------
+
+namespace {
+uint32_t bigEndian32(const unsigned char* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+/// Reads the size from a PNG header without decoding. Returns false when the file is not
+/// a PNG (other formats are checked after decoding).
+bool peekPngSize(const std::string& path, uint32_t& w, uint32_t& h, bool& exists) {
+    exists = false;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    exists = true;
+    unsigned char head[24];
+    size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (n < sizeof head || std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
+        return false;
+    w = bigEndian32(head + 16);
+    h = bigEndian32(head + 20);
+    return true;
+}
+}  // namespace
+
+bool loadPicture(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba, std::string& error) {
+    uint32_t pw = 0, ph = 0;
+    bool exists = false;
+    bool png = peekPngSize(path, pw, ph, exists);
+    if (!exists) {
+        error = "no such file";
+        return false;
+    }
+    if (png && (pw == 0 || ph == 0 || pw > uint32_t(Texture2D::kMaxSide) || ph > uint32_t(Texture2D::kMaxSide))) {
+        error = "size " + std::to_string(pw) + " x " + std::to_string(ph) + " is out of range";
+        return false;
+    }
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) {
+        error = IMG_GetError();
+        return false;
+    }
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!s) {
+        error = SDL_GetError();
+        return false;
+    }
+    if (s->w <= 0 || s->h <= 0 || s->w > Texture2D::kMaxSide || s->h > Texture2D::kMaxSide) {
+        error = "size " + std::to_string(s->w) + " x " + std::to_string(s->h) + " is out of range";
+        SDL_FreeSurface(s);
+        return false;
+    }
+    width = s->w;
+    height = s->h;
+    size_t row = size_t(width) * 4u;
+    rgba.resize(row * size_t(height));
+    SDL_LockSurface(s);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(rgba.data() + row * size_t(y),
+                    static_cast<const uint8_t*>(s->pixels) + size_t(s->pitch) * size_t(y), row);
+    SDL_UnlockSurface(s);
+    SDL_FreeSurface(s);
+    return true;
+}
+
+// --- TextureCache -------------------------------------------------------------------------------
+
+TextureCache* TextureCache::getInstance() {
+    static TextureCache cache;
+    return &cache;
+}
+
+std::string TextureCache::fullPath(const std::string& file) const {
+    if (_dir.empty() || (!file.empty() && file[0] == '/')) return file;
+    if (_dir.back() == '/') return _dir + file;
+    return _dir + "/" + file;
+}
+
+namespace {
+/// Why a picture name is refused (empty when it is fine): names are relative to the asset
+/// folder and stay inside it.
+std::string refusal(const std::string& name) {
+    if (name.find('\0') != std::string::npos) return "the name holds a NUL byte";
+    if (name[0] == '/' || name[0] == '\\' || (name.size() >= 2 && name[1] == ':')) return "absolute path";
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0) return "a \"..\" step leaves the asset folder";
+        start = end + 1;
+    }
+    return {};
+}
+}  // namespace
+
+Texture2D* TextureCache::addImage(const std::string& file) {
+    if (file.empty()) return nullptr;
+    auto it = _textures.find(file);
+    if (it != _textures.end()) return it->second.get();
+    if (_missing.count(file)) return nullptr;
+
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    std::string error = refusal(file);
+    Texture2D* tex = nullptr;
+    if (error.empty() && loadPicture(fullPath(file), w, h, rgba, error))
+        tex = Texture2D::make(w, h, std::move(rgba), file);
+    if (!tex) {
+        bool refused = !refusal(file).empty();
+        logOnce("picture:" + file, "picture " + file + (refused ? ": refused (" : ": cannot load (") +
+                                       (error.empty() ? "bad size" : error) + ")");
+        _missing.insert(file);
+        return nullptr;
+    }
+    RefPtr<Texture2D>& slot = _textures[file];
+    slot = RefPtr<Texture2D>(tex);
+    tex->release();  // the cache's RefPtr is now the one owner
+    return tex;
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& file) const {
+    auto it = _textures.find(file);
+    return it == _textures.end() ? nullptr : it->second.get();
+}
+
+void TextureCache::removeAllTextures() {
+    _textures.clear();
+    _missing.clear();
+    trace::event("textures", {{"op", "remove_all"}});
+}
+
+void TextureCache::removeUnusedTextures() {
+    trace::event("textures", {{"op", "remove_unused"}});
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        if (it->second->getReferenceCount() == 1)
+            it = _textures.erase(it);
+        else
+            ++it;
+    }
+}
+
+}  // namespace eng
