@@ -3,12 +3,16 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <unistd.h>
 
 namespace testing_support {
 
 void EngineTest::SetUp() {
+    // Tests never open a sound device or a window unless they ask for one.
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ::setenv("SDL_VIDEODRIVER", "dummy", 0);
     eng::Director::reset();
     eng::setLogToStderr(false);
     eng::seedAll(1);
