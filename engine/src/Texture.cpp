@@ -1,5 +1,7 @@
 #include "eng/Texture.h"
 
+#include "AssetName.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -195,20 +197,7 @@ std::string TextureCache::fullPath(const std::string& file) const {
 }
 
 namespace {
-/// Why a picture name is refused (empty when it is fine): names are relative to the asset
-/// folder and stay inside it.
-std::string refusal(const std::string& name) {
-    if (name.find('\0') != std::string::npos) return "the name holds a NUL byte";
-    if (name[0] == '/' || name[0] == '\\' || (name.size() >= 2 && name[1] == ':')) return "absolute path";
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos) end = name.size();
-        if (name.compare(start, end - start, "..") == 0) return "a \"..\" step leaves the asset folder";
-        start = end + 1;
-    }
-    return {};
-}
+std::string refusal(const std::string& name) { return assetNameRefusal(name); }
 }  // namespace
 
 Texture2D* TextureCache::addImage(const std::string& file) {

@@ -2,6 +2,7 @@
 // trace. What makes the sound is the backend (AudioBackend.h); the player keeps every
 // effect's elapsed time itself, so an effect the backend does not play (recording, a missing
 // clip, a full mixer) still ends when its clip would have ended.
+#include "AssetName.h"
 #include "eng/Audio.h"
 
 #include <algorithm>
@@ -43,21 +44,7 @@ float clampVolume(float v, float current) {
     return std::clamp(v, 0.0f, 1.0f);
 }
 
-// Why a clip name is refused (empty when it is fine): clip names are relative to the asset
-// folder and must stay inside it.
-std::string refusal(const std::string& name) {
-    if (name.empty()) return "empty name";
-    if (name.find('\0') != std::string::npos) return "the name holds a NUL byte";
-    if (name[0] == '/' || name[0] == '\\' || (name.size() >= 2 && name[1] == ':')) return "absolute path";
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos) end = name.size();
-        if (name.compare(start, end - start, "..") == 0) return "a \"..\" step leaves the asset folder";
-        start = end + 1;
-    }
-    return {};
-}
+std::string refusal(const std::string& name) { return assetNameRefusal(name); }
 
 }  // namespace
 

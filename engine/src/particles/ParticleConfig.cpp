@@ -1,6 +1,7 @@
 // Reading particle files: an XML property list whose top dictionary holds the emitter keys.
 // Everything is checked as it is read: the size of the text, the number of entries, that
 // every number is a finite number of sensible size, and the counts the file asks for.
+#include "AssetName.h"
 #include "eng/ParticleSystem.h"
 
 #include <pugixml.hpp>
@@ -105,19 +106,10 @@ bool readColor(Reader& r, const char* prefix, Color4F& c) {
            r.number((p + "Blue").c_str(), c.b) && r.number((p + "Alpha").c_str(), c.a);
 }
 
-/// A texture name must stay inside the asset folder.
+/// A texture name must stay inside the asset folder (no name at all is fine: solid quads).
 bool safeAssetName(const std::string& name) {
     if (name.empty()) return true;
-    if (name.size() > kMaxTextureName) return false;
-    if (name.front() == '/' || name.front() == '\\' || name.find(':') != std::string::npos) return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos) end = name.size();
-        if (name.compare(start, end - start, "..") == 0) return false;
-        start = end + 1;
-    }
-    return name.find('\0') == std::string::npos;
+    return name.size() <= kMaxTextureName && assetNameRefusal(name).empty();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "AssetName.h"
 #include "skeleton/SkeletonLoader.h"
 
 namespace eng {
@@ -43,18 +44,8 @@ bool parseInt(std::string_view word, int& out) {
     return ec == std::errc() && ptr == word.data() + word.size();
 }
 
-// A page file must stay inside the asset folder: no absolute path, no "..".
-bool staysInside(std::string_view file) {
-    if (file.empty() || file[0] == '/' || file[0] == '\\') return false;
-    size_t start = 0;
-    while (start <= file.size()) {
-        size_t end = file.find_first_of("/\\", start);
-        if (end == std::string_view::npos) end = file.size();
-        if (file.substr(start, end - start) == "..") return false;
-        start = end + 1;
-    }
-    return true;
-}
+// A page file must stay inside the asset folder.
+bool staysInside(std::string_view file) { return assetNameRefusal(file).empty(); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "AssetName.h"
 #include "ui/AssetFile.h"
 
 namespace eng::detail {
@@ -93,19 +94,8 @@ bool intField(const FntLine& line, std::string_view key, long long lo, long long
     return true;
 }
 
-// A page file must name a picture inside the asset folder: relative, without "..".
-bool safePageName(std::string_view name) {
-    if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
-    if (name.find(':') != std::string_view::npos) return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string_view::npos) end = name.size();
-        if (name.substr(start, end - start) == "..") return false;
-        start = end + 1;
-    }
-    return true;
-}
+// A page file must name a picture inside the asset folder.
+bool safePageName(std::string_view name) { return assetNameRefusal(name).empty(); }
 
 uint64_t pairKey(uint32_t a, uint32_t b) { return uint64_t(a) << 32 | b; }
 
