@@ -1,0 +1,179 @@
+// The pieces every mini-game scene is built from. A game calls them from its own set-up
+// and handlers, so each game still reads straight through in its own file:
+//
+//  - construction: the window scale, the touch listener, the physics scene of the games that
+//    need one, the background, the phone squeeze, the mascots, the close control;
+//  - touches: a touch converted into the layer's own space;
+//  - clouds: one table row per game (picture, count, start points) and the cloud they drift;
+//  - the completion overlay: built at start, parked off-screen at x = 11111 and moved to
+//    x = 0 when the game is won; the well-done style with next and home, and their logic;
+//  - the object layout table that shows a number as that many objects, in both variants;
+//  - winning: hiding the close control, the completion particles, "all_complete.mp3";
+//  - the mascot: the happy animation with each game's sound stopping, and the idle loop.
+#pragma once
+
+#include <eng/Types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CloseClass;
+
+namespace eng {
+class Layer;
+class Node;
+class ParticleSystemQuad;
+class PhysicsScene;
+class Scene;
+class SkeletonAnimation;
+class Sprite;
+class Touch;
+}  // namespace eng
+
+namespace frame {
+
+// --- construction -----------------------------------------------------------------------------
+
+/// The layouts' scale factors: window width / 1024 and height / 768.
+struct Scale {
+    float sx = 1.0f;
+    float sy = 1.0f;
+};
+Scale windowScale();
+
+/// Registers one single-touch listener for `layer` with scene-graph priority; `moved` and
+/// `ended` may be empty.
+void listenTouches(eng::Node* layer, std::function<bool(eng::Touch*)> began,
+                   std::function<void(eng::Touch*)> moved = {}, std::function<void(eng::Touch*)> ended = {});
+
+/// A physics scene whose world has no gravity (the balloon and bubble games).
+eng::PhysicsScene* gravityFreeScene();
+
+/// The background picture at the window centre, scaled by sx.
+eng::Sprite* addBackground(eng::Node* layer, const std::string& file, const Scale& scale, int z = 0);
+
+/// The phone layout (isIphone, always true after start-up): horizontal scale 0.85 about the centre.
+void squeezeForPhone(eng::Node* layer);
+
+/// The front-view mascot ("tilko_front") and the side view ("tilko_side_new").
+eng::SkeletonAnimation* makeFrontMascot(float skeletonScale = 1.0f);
+eng::SkeletonAnimation* makeSideMascot(float skeletonScale = 1.0f);
+
+/// Creates the close control, stores it in the game's global and adds it to `layer` at `z`.
+CloseClass* addCloseControl(eng::Node* layer, CloseClass*& global, int z);
+
+/// Empties the texture cache before a scene change: remove all, then remove the unused.
+void purgeTextures();
+
+// --- touches -----------------------------------------------------------------------------------
+
+/// The touch's location (view coordinates) converted to GL and then into `layer`'s space.
+eng::Vec2 touchPoint(const eng::Node* layer, const eng::Touch* touch);
+
+// --- clouds -------------------------------------------------------------------------------------
+
+/// One game's clouds: picture format (with k = 1..count), how many pictures and start points.
+struct CloudSet {
+    const char* format;
+    int count;
+    eng::Vec2 starts[4];
+};
+extern const CloudSet kTracingClouds;   // number tracing
+extern const CloudSet kBalloonClouds;   // balloon pop
+extern const CloudSet kBubbleClouds;    // bubble number touch
+extern const CloudSet kFishingClouds;   // min/max fishing
+extern const CloudSet kTrainClouds;     // missing-number train
+extern const CloudSet kCountingClouds;  // number counting, its number picker, object counting
+/// A game calls its CloudMovescall now and then every this many seconds.
+constexpr float kCloudInterval = 5.0f;
+/// Tag every cloud carries.
+constexpr int kCloudTag = 100;
+
+/// One cloud: a random picture of the set at a random start point (z 0, tag 100) that drifts
+/// (5000, 0) over 70 to 80 s and so leaves the screen to the right.
+eng::Sprite* addCloud(eng::Node* layer, const CloudSet& clouds);
+
+// --- completion overlay ---------------------------------------------------------------------------
+
+/// Where a waiting overlay is parked (x); at x = 0 it is shown.
+constexpr float kParkedX = 11111.0f;
+
+/// The overlay layer, added to `game` at `z`, holding the full-screen dimming picture
+/// "overlay.png" at (512, 384), z 9999. The game adds its own pictures and buttons, then
+/// calls parkOverlay.
+eng::Layer* makeOverlay(eng::Node* game, int z);
+/// Adds the "FullScreen.plist" particles at (512, 768), z 9999, removed when finished, and
+/// parks the overlay at (11111, 0).
+void parkOverlay(eng::Layer* overlay);
+/// True while the overlay stands at x = 0: its buttons react, the game's own items do not.
+bool overlayShown(const eng::Node* overlay);
+/// Brings the overlay in: wait `delay`, then move it to (0, 0) at once.
+void showOverlayAfter(eng::Node* overlay, float delay);
+
+/// The well-done style: the banner and the next and home buttons.
+struct WellDone {
+    eng::Sprite* banner = nullptr;
+    eng::Sprite* next = nullptr;
+    eng::Sprite* home = nullptr;
+};
+/// "bg_well_done.png" at (512, 384); "btn_next.png" at (412, 329.441·sy) and "btn_home.png"
+/// at (612, 329.441·sy), both scaled by sx; all at z 9999.
+WellDone addWellDone(eng::Layer* overlay, const Scale& scale);
+
+/// An overlay button takes a press at p (overlay space) when p is in its box, it runs no
+/// action, the overlay is shown and the button is ready (opacity 255).
+bool buttonReady(const eng::Sprite* button, const eng::Node* overlay, eng::Vec2 p);
+/// The press: scale to 0.9 over 0.5 s and back over 0.5 s; opacity 253 (further presses are ignored).
+void pressButton(eng::Sprite* button, const Scale& scale);
+/// Home: the press, the introduction is to be heard again, the world map through a 0.5 s fade.
+void goHome(eng::Sprite* home, const Scale& scale);
+/// Next: the press and a fresh scene of the same game through a 0.5 s fade.
+void goNext(eng::Sprite* next, const Scale& scale, eng::Scene* (*freshScene)());
+/// Tests the well-done buttons in `onTouchesBegan` (home first, then next) and handles a
+/// press; true when one was pressed.
+bool handleWellDone(const WellDone& buttons, const eng::Node* overlay, eng::Vec2 p, const Scale& scale,
+                    eng::Scene* (*freshScene)());
+
+// --- object layout -------------------------------------------------------------------------------
+
+/// The two variants of the layout table: the counting game's, and the one balloon pop and
+/// bubble touch use (its rows for 9 and 14 differ).
+enum class Layout { Counting, Balloon };
+/// Where the n objects of number n stand (design points), object 1 first; empty outside 1..20.
+std::vector<eng::Vec2> objectLayout(int n, Layout variant);
+
+// --- winning ----------------------------------------------------------------------------------------
+
+/// Hides the close control (scale 0); it no longer reacts.
+void hideClose(CloseClass* close);
+/// "GameComplete2.plist" at (512, 384), z 100, kept emitting, removed when finished.
+eng::ParticleSystemQuad* addGameCompleteParticles(eng::Node* layer);
+/// Runs on `layer`: wait `delay`, then "all_complete.mp3" for 5 s.
+void sayAllComplete(eng::Node* layer, float delay);
+
+// --- the mascot ------------------------------------------------------------------------------------
+
+/// Which happy sounds first stop the other sound effects, per game.
+struct HappySounds {
+    bool stopBefore5;  ///< before "happy_6.mp3" (animation 5)
+    bool stopBefore6;  ///< before "happy_7.mp3" (animation 6)
+};
+inline constexpr HappySounds kBubbleHappy{true, false};
+inline constexpr HappySounds kCardsHappy{true, true};
+/// Number tracing, balloon pop, the train and number counting never stop other sounds.
+inline constexpr HappySounds kQuietHappy{false, false};
+
+/// The happy animation: draws b in 1..6; 5 plays "happy_6.mp3", 6 plays "happy_7.mp3" (after
+/// stopping the other effects where the game's row says so); the mascot's actions stop, its
+/// track 0 plays "happy_b" once with "still_1" (looped) queued behind. Returns b.
+int playHappy(eng::SkeletonAnimation* mascot, const HappySounds& sounds);
+
+/// NormalAnimation: the idle list emptied and filled with "still_1" .. "still_5".
+void fillIdleList(std::vector<std::string>& idle);
+/// RandomAnimation's step, every frame: when the mascot's track 0 has nothing playing or
+/// nothing queued, one idle animation drawn from the list (32-bit random modulo its length)
+/// is queued, played once, with no delay.
+void idleStep(eng::SkeletonAnimation* mascot, const std::vector<std::string>& idle);
+
+}  // namespace frame
