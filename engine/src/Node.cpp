@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "eng/Action.h"
 #include "eng/ActionManager.h"
@@ -91,7 +92,16 @@ AffineTransform Node::getNodeToWorldTransform() const {
 
 AffineTransform Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }
 
-Vec2 Node::convertToNodeSpace(const Vec2& world) const { return getWorldToNodeTransform().apply(world); }
+Vec2 Node::convertToNodeSpace(const Vec2& world) const {
+    AffineTransform toWorld = getNodeToWorldTransform();
+    // A node squeezed flat (scale 0 somewhere up its chain) has no point under the finger:
+    // the answer lies in no rectangle.
+    if (!toWorld.isInvertible()) {
+        float nan = std::numeric_limits<float>::quiet_NaN();
+        return {nan, nan};
+    }
+    return toWorld.inverse().apply(world);
+}
 Vec2 Node::convertToWorldSpace(const Vec2& local) const { return getNodeToWorldTransform().apply(local); }
 Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const { return convertToNodeSpace(touch->getLocation()); }
 

@@ -53,6 +53,21 @@ TEST_F(SceneGraphTest, BoundingBoxIsAxisAlignedInParentSpaceWithEdgesIncluded) {
     EXPECT_NEAR(box.size.height, 40, 1e-3);
 }
 
+TEST_F(SceneGraphTest, ANodeSqueezedFlatHasNoPointUnderAnyTouch) {
+    Node* parent = Node::create();
+    Node* child = Node::create();
+    child->setContentSize(Size(50, 50));
+    parent->addChild(child);
+    parent->retain();
+    parent->setScale(0.0f);
+    Vec2 p = child->convertToNodeSpace(Vec2(0, 0));
+    EXPECT_FALSE(Rect(0, 0, 50, 50).containsPoint(p));
+    EXPECT_FALSE(Rect(-1e9f, -1e9f, 2e9f, 2e9f).containsPoint(p));
+    parent->setScale(1.0f);
+    EXPECT_TRUE(Rect(0, 0, 50, 50).containsPoint(child->convertToNodeSpace(Vec2(0, 0))));
+    parent->release();
+}
+
 TEST_F(SceneGraphTest, LayerPositionIsItsCornerButItScalesAboutItsCentre) {
     Layer* layer = Layer::create();
     layer->setScaleX(0.85f);

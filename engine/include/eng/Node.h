@@ -93,6 +93,8 @@ public:
     const AffineTransform& getNodeToParentTransform() const;
     AffineTransform getNodeToWorldTransform() const;
     AffineTransform getWorldToNodeTransform() const;
+    /// A world point in this node's space; (NaN, NaN), inside no rectangle, when the node is
+    /// squeezed flat (a scale of 0 on it or a parent).
     Vec2 convertToNodeSpace(const Vec2& world) const;
     Vec2 convertToWorldSpace(const Vec2& local) const;
     /// Converts a touch (its GL location) into this node's space.

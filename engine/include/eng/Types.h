@@ -109,6 +109,9 @@ struct AffineTransform {
                 a * first.tx + c * first.ty + tx, b * first.tx + d * first.ty + ty};
     }
 
+    bool isInvertible() const { return a * d - b * c != 0.0f; }
+
+    /// The inverse; the identity for a transform that squeezes everything flat.
     AffineTransform inverse() const {
         float det = a * d - b * c;
         if (det == 0.0f) return {};
