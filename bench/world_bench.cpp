@@ -1,0 +1,131 @@
+// The world map's costs, on the placeholder asset pack (build the `assets` target first):
+//
+//   BM_WorldMapUpdate   one frame of the running map with every idle motion under way:
+//                       per-frame updates, timers and actions, no renderer attached
+//   BM_WorldMapRender   one software-rendered 1024 x 768 frame of the map's view; the
+//                       argument is the scroll offset (the left end, and the middle of the
+//                       world with the hen house and the pond)
+//   BM_WorldMapBuild    building a whole map scene (193 slots, balloons, clouds, flock, the
+//                       mascot) with the texture cache warm and a map running, as when a
+//                       game hands back to the map
+//
+// The map runs 6 s before measuring, so the ride-in is over, the arrows are in and the
+// balloons, birds, clouds and trees are all moving.
+#include <benchmark/benchmark.h>
+
+#include <eng/Audio.h>
+#include <eng/Director.h>
+#include <eng/GLView.h>
+#include <eng/Log.h>
+#include <eng/Random.h>
+#include <eng/Ref.h>
+#include <eng/Renderer.h>
+#include <eng/Texture.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/GameState.h"
+#include "world/DemoLavelScreen.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+const char* assetFolder() {
+#ifdef TILKO_DEFAULT_ASSETS
+    return TILKO_DEFAULT_ASSETS;
+#else
+    return "build/assets";
+#endif
+}
+
+/// A headless director running one world map on the pack, as start-up leaves the game.
+class RunningMap {
+public:
+    explicit RunningMap(float offset) {
+        eng::Director::reset();
+        eng::setLogToStderr(false);
+        eng::seedAll(1);
+        resetGameState();
+        isIphone = true;
+        I5Width = 44.0f;
+        worldLastPos = eng::Vec2(offset, 0.0f);
+        eng::TextureCache::getInstance()->removeAllTextures();
+        eng::TextureCache::getInstance()->setSearchPath(assetFolder());
+        eng::AudioEngine::reset();
+        eng::AudioEngine::useDevice(false);
+        eng::AudioEngine::getInstance()->setSearchPath(assetFolder());
+        auto* d = eng::Director::getInstance();
+        auto* view = eng::GLView::createHeadless(eng::Size(1024, 768));
+        view->setDesignResolutionSize(1024, 768, eng::ResolutionPolicy::EXACT_FIT);
+        d->setOpenGLView(view);
+        d->runWithScene(DemoLavelScreen::createScene());
+        for (int f = 0; f < 6 * 60; ++f) d->mainLoop(kFrame);
+    }
+    ~RunningMap() {
+        eng::Director::getInstance()->setRenderer(nullptr);
+        eng::Director::reset();
+        eng::AudioEngine::reset();
+        eng::drainReleasePool();
+        resetGameState();
+    }
+    static bool packPresent() { return std::filesystem::exists(std::filesystem::path(assetFolder()) / "bg_day.png"); }
+};
+
+bool needPack(benchmark::State& state) {
+    if (RunningMap::packPresent()) return true;
+    state.SkipWithError("the placeholder asset pack is missing: build the 'assets' target");
+    return false;
+}
+
+void BM_WorldMapUpdate(benchmark::State& state) {
+    if (!needPack(state)) return;
+    RunningMap map(0.0f);
+    auto* d = eng::Director::getInstance();
+    for (auto _ : state) d->mainLoop(kFrame);
+}
+BENCHMARK(BM_WorldMapUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_WorldMapRender(benchmark::State& state) {
+    if (!needPack(state)) return;
+    RunningMap map(float(state.range(0)));
+    auto renderer = eng::Renderer::createSoftware(1024, 768);
+    auto* d = eng::Director::getInstance();
+    d->setRenderer(renderer.get());
+    d->drawScene();  // not timed: the first draw makes the renderer's textures
+    d->setRenderer(nullptr);
+    double copies = 0, triangles = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        d->mainLoop(kFrame);
+        d->setRenderer(renderer.get());
+        state.ResumeTiming();
+        d->drawScene();
+        state.PauseTiming();
+        d->setRenderer(nullptr);
+        copies += renderer->getStats().rectCopies;
+        triangles += renderer->getStats().triangles;
+        state.ResumeTiming();
+    }
+    state.counters["copies/frame"] = copies / double(state.iterations());
+    state.counters["triangles/frame"] = triangles / double(state.iterations());
+}
+BENCHMARK(BM_WorldMapRender)->Arg(0)->Arg(-5496)->Unit(benchmark::kMillisecond);
+
+void BM_WorldMapBuild(benchmark::State& state) {
+    if (!needPack(state)) return;
+    RunningMap map(0.0f);
+    for (auto _ : state) {
+        eng::Scene* scene = DemoLavelScreen::createScene();
+        benchmark::DoNotOptimize(scene);
+        state.PauseTiming();
+        scene->cleanup();  // a scene never run still holds its actions and timers
+        eng::drainReleasePool();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WorldMapBuild)->Unit(benchmark::kMillisecond);
+
+}  // namespace
