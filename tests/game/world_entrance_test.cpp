@@ -100,8 +100,16 @@ TEST_F(WorldEntranceTest, EachEntranceSpeaksItsTitleOnceAndOpensItsGameAfterItsW
         EXPECT_EQ(events("textures")[1].fields["op"], "remove_unused");
         EXPECT_FALSE(CallSoundFirstTime);
         EXPECT_FALSE(GameInFirstTime);
-        // No mini-game is in the game yet: the map stays, and opens nothing later either.
         seconds(1.0);
+        if (DemoLavelScreen::sceneForGame(e.game)) {
+            // A built game opens through a 0.5 s fade (the map is gone then).
+            auto scenes = events("scene");
+            ASSERT_EQ(scenes.size(), 2u);
+            EXPECT_EQ(scenes[1].fields["transition"], "fade");
+            EXPECT_STRNE(Director::getInstance()->getRunningScene()->getGameLayerName(), "DemoLavelScreen");
+            continue;
+        }
+        // A game not built yet leaves the map in place, and opens nothing later either.
         EXPECT_EQ(Director::getInstance()->getRunningScene(), map->getScene());
         EXPECT_EQ(events("scene").size(), 1u);
         EXPECT_EQ(textureEvents(), 2u);
