@@ -108,8 +108,8 @@ void Director::applyPendingScene() {
     RefPtr<Scene> incoming = _next;
     _next.reset();
     float fade = _nextFade;
+    // Fingers on the old scene are forgotten; touches queued for this frame go to the new one.
     _dispatcher->resetTouches();
-    _touches.clear();
     if (fade > 0.0f && _running) {
         _fadeOut = _running;  // keeps running under the fade, ends when it is over
         _fadeTotal = fade;
