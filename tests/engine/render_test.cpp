@@ -433,6 +433,27 @@ TEST_F(RenderTest, AScaledPictureCrossingTheEdgeKeepsItsTexels) {
     }
 }
 
+TEST_F(RenderTest, APictureWhoseSizeKeepsChangingDrawsAsItDidWhenItsSizeHeld) {
+    // The first sizes are scaled once and kept; a size that changes on every frame is
+    // scaled on each draw instead. Both must show the same texels.
+    Sprite* s = Sprite::createWithTexture(texelGrid(37, 23), "grid");
+    s->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    s->setPosition(100.4f, 200.3f);
+    s->setScale(1.7f, 2.3f);
+    _scene->addChild(s);
+    Frame kept = draw();
+    Frame keptAgain = draw();
+    EXPECT_EQ(kept.px, keptAgain.px);
+    for (float scale : {1.1f, 1.2f, 1.3f, 1.4f, 1.5f, 1.6f}) {
+        s->setScale(scale, scale);
+        Frame f = draw();
+        EXPECT_NEAR(f.extent(kBlack).size.width, 37 * scale, 1.0) << scale;  // edges snap to pixels
+    }
+    s->setScale(1.7f, 2.3f);
+    Frame redrawn = draw();
+    EXPECT_EQ(redrawn.px, kept.px);
+}
+
 TEST_F(RenderTest, TrianglesLandWhereTheirVerticesSay) {
     std::vector<Renderer::Vertex> solid = {
         {0, 0, 0, 0, kRed},

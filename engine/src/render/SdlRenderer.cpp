@@ -137,7 +137,32 @@ AffineTransform SdlRenderer::toPixels(const AffineTransform& t) const {
 // --- textures ---------------------------------------------------------------------------------------
 
 namespace {
-constexpr int kMirrorX = 1, kMirrorY = 2, kPadded = 4;
+constexpr int kMirrorX = 1, kMirrorY = 2, kPadded = 4, kScaled = 8;
+
+// A picture scaled once to the size it is drawn at (software renderer): the same picture at
+// the same size frame after frame is then a plain copy. A picture whose drawn size keeps
+// changing (a pulsing button) stops being cached after a few changes.
+struct ScaledCopy {
+    SDL_Texture* texture = nullptr;
+    long dw = 0, dh = 0;
+    int sx0 = 0, sy0 = 0, sw = 0, sh = 0;
+    bool mirrorX = false, mirrorY = false;
+    int changes = 0;
+};
+constexpr int kMaxScaledChanges = 3;
+constexpr long kMaxScaledSide = 4096;
+
+void destroyScaledCopy(void* p) {
+    auto* c = static_cast<ScaledCopy*>(p);
+    if (c->texture) SDL_DestroyTexture(c->texture);
+    delete c;
+}
+
+// Nearest sampling of a whole quad: destination pixel i shows texel (i + 1/2) s / d.
+int nearestTexel(long i, long size, long d, bool mirror) {
+    int t = int(((2 * i + 1) * size) / (2 * d));
+    return mirror ? int(size) - 1 - t : t;
+}
 }  // namespace
 
 SDL_Texture* SdlRenderer::textureFor(Texture2D* tex, int variant) {
@@ -313,6 +338,7 @@ void SdlRenderer::copyRect(Texture2D* tex, long L, long T, long R, long B, int s
 
     bool scaled = (R - L) != sw || (B - T) != sh;
     bool inside = L >= 0 && T >= 0 && R <= _w && B <= _h;
+    if (_software && scaled && copyPrescaled(tex, L, T, R, B, sx0, sy0, sw, sh, mirrorX, mirrorY, color)) return;
     if (_software && scaled && !inside) {
         copyScaledClipped(tex, L, T, R, B, sx0, sy0, sw, sh, mirrorX, mirrorY, color);
         return;
@@ -345,6 +371,46 @@ void SdlRenderer::copyRect(Texture2D* tex, long L, long T, long R, long B, int s
     ++_stats.rectCopies;
 }
 
+bool SdlRenderer::copyPrescaled(Texture2D* tex, long L, long T, long R, long B, int sx0, int sy0, int sw, int sh,
+                                bool mirrorX, bool mirrorY, SDL_Color color) {
+    long dw = R - L, dh = B - T;
+    if (dw > kMaxScaledSide || dh > kMaxScaledSide) return false;
+    auto* c = static_cast<ScaledCopy*>(tex->getBackendHandle(this, kScaled));
+    bool same = c && c->texture && c->dw == dw && c->dh == dh && c->sx0 == sx0 && c->sy0 == sy0 && c->sw == sw &&
+                c->sh == sh && c->mirrorX == mirrorX && c->mirrorY == mirrorY;
+    if (!same) {
+        int changes = c ? c->changes + 1 : 0;
+        if (changes > kMaxScaledChanges) return false;
+        SDL_Texture* t = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, int(dw), int(dh));
+        if (!t) return false;
+        _columns.resize(size_t(dw));
+        for (long j = 0; j < dw; ++j) _columns[size_t(j)] = (sx0 + nearestTexel(j, sw, dw, mirrorX)) * 4;
+        _mirrorPixels.resize(size_t(dw) * size_t(dh) * 4u);
+        const uint8_t* pixels = tex->getPixels().data();
+        size_t row = size_t(tex->getPixelsWide()) * 4u;
+        for (long k = 0; k < dh; ++k) {
+            const uint8_t* src = pixels + row * size_t(sy0 + nearestTexel(k, sh, dh, mirrorY));
+            uint8_t* dst = _mirrorPixels.data() + size_t(k) * size_t(dw) * 4u;
+            for (long j = 0; j < dw; ++j) std::memcpy(dst + size_t(j) * 4u, src + _columns[size_t(j)], 4);
+        }
+        SDL_UpdateTexture(t, nullptr, _mirrorPixels.data(), int(dw) * 4);
+        c = new ScaledCopy{t, dw, dh, sx0, sy0, sw, sh, mirrorX, mirrorY, changes};
+        tex->setBackendHandle(this, c, destroyScaledCopy, kScaled);
+    }
+    // Only the visible part is copied, unscaled.
+    long cL = std::max(L, 0L), cT = std::max(T, 0L), cR = std::min(R, long(_w)), cB = std::min(B, long(_h));
+    if (cR <= cL || cB <= cT) return true;
+    SDL_Rect src{int(cL - L), int(cT - T), int(cR - cL), int(cB - cT)};
+    SDL_Rect dst{int(cL), int(cT), int(cR - cL), int(cB - cT)};
+    SDL_SetTextureColorMod(c->texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(c->texture, color.a);
+    bool cover = tex->isOpaque() && color.a == 255 && _blend == Blend::Normal;
+    SDL_SetTextureBlendMode(c->texture, cover ? SDL_BLENDMODE_NONE : sdlBlend(_blend));
+    SDL_RenderCopy(_sdl, c->texture, &src, &dst);
+    ++_stats.rectCopies;
+    return true;
+}
+
 void SdlRenderer::copyScaledClipped(Texture2D* tex, long L, long T, long R, long B, int sx0, int sy0, int sw, int sh,
                                     bool mirrorX, bool mirrorY, SDL_Color color) {
     long cL = std::max(L, 0L), cT = std::max(T, 0L), cR = std::min(R, long(_w)), cB = std::min(B, long(_h));
@@ -365,18 +431,13 @@ void SdlRenderer::copyScaledClipped(Texture2D* tex, long L, long T, long R, long
     void* out = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(_scratch, &area, &out, &pitch) != 0) return;
-    // Nearest sampling of the whole quad: destination pixel i shows texel (i + 1/2) s / d.
     long dw = R - L, dh = B - T;
-    auto texel = [](long i, long size, long d, bool mirror) {
-        int t = int(((2 * i + 1) * size) / (2 * d));
-        return mirror ? int(size) - 1 - t : t;
-    };
     _columns.resize(size_t(vw));
-    for (int j = 0; j < vw; ++j) _columns[size_t(j)] = (sx0 + texel(cL + j - L, sw, dw, mirrorX)) * 4;
+    for (int j = 0; j < vw; ++j) _columns[size_t(j)] = (sx0 + nearestTexel(cL + j - L, sw, dw, mirrorX)) * 4;
     const uint8_t* pixels = tex->getPixels().data();
     size_t row = size_t(tex->getPixelsWide()) * 4u;
     for (int k = 0; k < vh; ++k) {
-        const uint8_t* src = pixels + row * size_t(sy0 + texel(cT + k - T, sh, dh, mirrorY));
+        const uint8_t* src = pixels + row * size_t(sy0 + nearestTexel(cT + k - T, sh, dh, mirrorY));
         uint8_t* dst = static_cast<uint8_t*>(out) + size_t(pitch) * size_t(k);
         for (int j = 0; j < vw; ++j) std::memcpy(dst + size_t(j) * 4u, src + _columns[size_t(j)], 4);
     }

@@ -15,9 +15,12 @@
 //    texel on the right and at the bottom (variant 4), so they sample what nearest
 //    sampling of the picture gives;
 //  - it scales a copy that crosses the frame's edge into a temporary surface of the whole
-//    quad on every draw; here only the visible part is scaled, into one scratch texture
-//    kept for the purpose, with the texels nearest sampling of the whole quad picks (so a
-//    scaled picture scrolling off the screen does not wobble).
+//    quad on every draw, and its scaled blending copy is slow. A picture drawn at another
+//    size is scaled once, with the texels nearest sampling of the whole quad picks, into a
+//    copy kept with the texture (variant 8) while the size stays the same; only its
+//    visible part is then copied, unscaled (so a scaled picture scrolling off the screen
+//    does not wobble). A picture whose size keeps changing is scaled on each draw instead:
+//    only the visible part, into one scratch texture kept for the purpose.
 #pragma once
 
 #include <SDL.h>
@@ -74,6 +77,10 @@ private:
     /// Copies texels [sx0, sx1) x [sy0, sy1) of a picture onto pixels [L, R) x [T, B).
     void copyRect(Texture2D* tex, long L, long T, long R, long B, int sx0, int sy0, int sx1, int sy1, bool mirrorX,
                   bool mirrorY, SDL_Color color);
+    /// A scaled copy (software) from a copy of the picture scaled once to that size and kept
+    /// while the size stays the same; false when the size keeps changing or is too big.
+    bool copyPrescaled(Texture2D* tex, long L, long T, long R, long B, int sx0, int sy0, int sw, int sh,
+                       bool mirrorX, bool mirrorY, SDL_Color color);
     /// A scaled copy that crosses the frame's edge (software): the visible part is scaled
     /// into a scratch texture here and copied from there unscaled.
     void copyScaledClipped(Texture2D* tex, long L, long T, long R, long B, int sx0, int sy0, int sw, int sh,
