@@ -12,6 +12,8 @@
 // turning at any moment (those go through the triangle path).
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
 #include <eng/Actions.h>
 #include <eng/Director.h>
 #include <eng/GLView.h>
@@ -30,7 +32,7 @@ namespace {
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr int kSprites = 300;
 constexpr int kSpriteSide = 64;
-constexpr float kFrame = 1.0f / 60.0f;
+using bench::kFrame;
 
 std::vector<uint8_t> backgroundPixels() {
     std::vector<uint8_t> px(size_t(kWidth) * kHeight * 4);
@@ -123,25 +125,7 @@ BENCHMARK(BM_SceneUpdate)->Unit(benchmark::kMicrosecond);
 void BM_SceneRender(benchmark::State& state) {
     BusyScene busy(state.range(0) != 0);
     auto renderer = eng::Renderer::createSoftware(kWidth, kHeight);
-    auto* d = eng::Director::getInstance();
-    d->setRenderer(renderer.get());
-    d->drawScene();  // not timed: the first draw makes the renderer's textures
-    d->setRenderer(nullptr);
-    double copies = 0, triangles = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        d->mainLoop(kFrame);  // the next frame's state, drawn below
-        d->setRenderer(renderer.get());
-        state.ResumeTiming();
-        d->drawScene();
-        state.PauseTiming();
-        d->setRenderer(nullptr);
-        copies += renderer->getStats().rectCopies;
-        triangles += renderer->getStats().triangles;
-        state.ResumeTiming();
-    }
-    state.counters["copies/frame"] = copies / double(state.iterations());
-    state.counters["triangles/frame"] = triangles / double(state.iterations());
+    bench::timeDrawnFrames(state, renderer.get());
 }
 BENCHMARK(BM_SceneRender)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -13,6 +13,8 @@
 // balloons, birds, clouds and trees are all moving.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <eng/Audio.h>
 #include <eng/Director.h>
 #include <eng/GLView.h>
@@ -31,7 +33,7 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using bench::kFrame;
 
 const char* assetFolder() {
 #ifdef TILKO_DEFAULT_ASSETS
@@ -92,25 +94,7 @@ void BM_WorldMapRender(benchmark::State& state) {
     if (!needPack(state)) return;
     RunningMap map(float(state.range(0)));
     auto renderer = eng::Renderer::createSoftware(1024, 768);
-    auto* d = eng::Director::getInstance();
-    d->setRenderer(renderer.get());
-    d->drawScene();  // not timed: the first draw makes the renderer's textures
-    d->setRenderer(nullptr);
-    double copies = 0, triangles = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        d->mainLoop(kFrame);
-        d->setRenderer(renderer.get());
-        state.ResumeTiming();
-        d->drawScene();
-        state.PauseTiming();
-        d->setRenderer(nullptr);
-        copies += renderer->getStats().rectCopies;
-        triangles += renderer->getStats().triangles;
-        state.ResumeTiming();
-    }
-    state.counters["copies/frame"] = copies / double(state.iterations());
-    state.counters["triangles/frame"] = triangles / double(state.iterations());
+    bench::timeDrawnFrames(state, renderer.get());
 }
 BENCHMARK(BM_WorldMapRender)->Arg(0)->Arg(-5496)->Unit(benchmark::kMillisecond);
 
