@@ -23,8 +23,10 @@ using namespace eng;
 
 namespace {
 
-// A uniform number in [0, 1) from a 32-bit random value, and a random 32-bit value.
-float unitRandom() { return float(double(random32()) / 4294967296.0); }
+// A uniform number in [0, 1) from a 32-bit random value, and a random 32-bit value. Only
+// the top 24 bits are kept: a float holds them exactly, so the largest draws stay below 1
+// instead of rounding up to it (a pause of exactly 3 s, a cloud at exactly 700).
+float unitRandom() { return float(random32() >> 8) / 16777216.0f; }
 uint32_t randomWord() { return random32(); }
 
 // "For ever" inside a sequence: a repeat that never ends in practice.

@@ -142,6 +142,57 @@ TEST_F(WorldLayoutTest, EverySlotStandsOnItsBottomEdgeInItsLayerAndOrder) {
     EXPECT_EQ(map->getUpperLayer()->getChildrenCount(), 24u);
 }
 
+// The rows the landscape is easiest to get wrong in: pictures used twice, rows out of x
+// order, the odd heights, the balloon names, the shared tags of slot 159 and the ducks, the
+// slots inset from the right edge. Written out here so that a slip in the table shows.
+TEST_F(WorldLayoutTest, TheLandscapeHasTheseRowsAsTheWorldIsDrawn) {
+    struct Row {
+        int slot;
+        const char* picture;
+        float x, yFromTop;
+        int tag;
+        const char* name;
+    };
+    const Row rows[] = {
+        {1, "up_tree_1.png", 972.263f, 768.0f, 1, "tree"},
+        {12, "up_tree_16.png", 8494.132f, 768.0f, 12, "tree"},
+        {24, "light_off.png", 10117.477f, 768.0f, 24, "light"},
+        {33, "game_9.png", 10815.518f, 728.284f, 33, "game"},
+        {34, "d_house_1_day_1.png", 170.132f, 583.688f, 34, "HouseClose"},
+        {44, "d_house_2_road.png", 796.121f, 768.0f, 44, ""},
+        {48, "d_fountain_bg.png", 1281.385f, 662.695f, 48, "FountainOff"},
+        {52, "d_house_2_1_day.png", 1822.717f, 567.9f, 52, "HouseOpen"},
+        {70, "baloon_5_1.png", 3479.123f, 665.0f, 70, "5"},
+        {87, "d_game_5_balloon.png", 5489.235f, 324.859f, 87, ""},
+        {114, "d_game_8_trian_road.png", 7976.599f, 768.278f, 114, ""},
+        {129, "d_house_6_road.png", 10423.484f, 605.34f, 129, ""},
+        {131, "d_game_10_scooter.png", 10898.31f + 88.0f, 646.207f, 131, ""},
+        {132, "d_game_10_bg.png", 10983.628f + 88.0f, 661.848f, 132, ""},
+        {133, "d_tree_53.png", 10861.877f, 558.987f, 133, "tree"},
+        {135, "d_tree_10.png", 1178.428f, 584.332f, 135, "tree2"},
+        {159, "small_hill_8.png", 8077.417f, 544.428f, 160, ""},
+        {160, "small_hill_9.png", 8794.538f, 544.428f, 160, ""},
+        {177, "hill_14_day.png", 5703.861f, 544.428f, 177, ""},
+        {190, "up_tree_1_6.png", 6386.895f, 743.871f, 190, "tree"},
+        {191, "d_game_6_duck_1.png", 6989.649f, 663.414f, 95, ""},
+        {192, "d_game_6_duck_2.png", 6854.719f, 652.446f, 95, ""},
+        {193, "d_game_6_duck_3.png", 6944.018f, 661.466f, 95, ""},
+    };
+    for (const Row& r : rows) writePicture(r.picture, 40, 40);
+    RefPtr<Scene> scene(DemoLavelScreen::createScene());
+    map = static_cast<DemoLavelScreen*>(scene->getChildren().front());
+    for (const Row& r : rows) {
+        SCOPED_TRACE("slot " + std::to_string(r.slot));
+        Sprite* s = map->getSlot(r.slot);
+        EXPECT_EQ(s->getTextureName(), r.picture);
+        EXPECT_FLOAT_EQ(s->getPositionX(), r.x);
+        EXPECT_FLOAT_EQ(s->getPositionY(), 768.0f - r.yFromTop);
+        EXPECT_EQ(s->getTag(), r.tag);
+        EXPECT_EQ(s->getLocalZOrder(), 200 - r.tag);
+        EXPECT_EQ(s->getName(), r.name);
+    }
+}
+
 TEST_F(WorldLayoutTest, LayersSkyButtonsAndGroundAreWhereThePhoneLayoutPutsThem) {
     RefPtr<Scene> scene(DemoLavelScreen::createScene());
     map = static_cast<DemoLavelScreen*>(scene->getChildren().front());
