@@ -3,7 +3,9 @@
 #include <eng/Label.h>
 #include <eng/ParticleSystem.h>
 #include <eng/Physics.h>
+#include <eng/Texture.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -215,6 +217,11 @@ TEST_F(BubbleTest, BubblesSettleOnTheirPlacesShowingTheAskedNumberOnce) {
         EXPECT_GE(decoy->getScale(), 0.3f - 1e-4f);
         EXPECT_LE(decoy->getScale(), 0.5f + 1e-4f);
         EXPECT_GT(decoy->getPositionY(), 768 + 100);
+        // Out to x 300..800, y 300..500, then up by 600 and right by 50..100 (floating by up to 10).
+        EXPECT_GE(decoy->getPositionX(), 300 + 50);
+        EXPECT_LE(decoy->getPositionX(), 800 + 100);
+        EXPECT_GE(decoy->getPositionY(), 300 + 600 - 10);
+        EXPECT_LE(decoy->getPositionY(), 500 + 600);
     }
 }
 
@@ -506,4 +513,68 @@ TEST_F(BubbleTest, CloudsKeepComingEveryFiveSeconds) {
     EXPECT_EQ(clouds().size(), 2u);
     seconds(10);
     EXPECT_EQ(clouds().size(), 4u);
+}
+
+TEST_F(BubbleTest, TreesStandOnTheirFootAndSwayEachAtItsOwnPace) {
+    const struct {
+        const char* file;
+        Vec2 at;
+        float first;  // the first swing, in degrees
+        int fixed;    // seconds of each swing, 0 when drawn from 6..8 for the tree
+    } trees[] = {{"touch_number_tree_1.png", {12.291f, 273.348f}, -5.0f, 8},
+                 {"touch_number_tree_3.png", {986.358f, 235.75f}, -5.0f, 0},
+                 {"touch_number_tree_4.png", {407.293f, 283.144f}, 5.0f, 0}};
+    for (auto& t : trees) writePicture(t.file, 60, 200);
+    TextureCache::getInstance()->removeAllTextures();  // the scene of SetUp found no tree pictures
+    std::set<int> drawnPaces;
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+        startGame(seed);
+        Sprite* sprites[3];
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(trees[k].file);
+            sprites[k] = findSprite(game, trees[k].file);
+            ASSERT_NE(sprites[k], nullptr);
+            EXPECT_EQ(sprites[k]->getParent(), game);
+            EXPECT_EQ(sprites[k]->getPosition(), trees[k].at);
+            EXPECT_EQ(sprites[k]->getAnchorPoint(), Vec2(0.5f, 0.0f));
+            EXPECT_EQ(sprites[k]->getLocalZOrder(), 50);
+            EXPECT_FLOAT_EQ(sprites[k]->getScale(), 1.0f);
+        }
+        // Frames (from the start) at which each tree is fully out and back upright again.
+        long long out[3] = {-1, -1, -1}, back[3] = {-1, -1, -1};
+        float outAngle[3] = {};
+        for (int f = 0; f < 17 * 60; ++f) {
+            frames(1);
+            for (int k = 0; k < 3; ++k) {
+                float r = sprites[k]->getRotation();
+                if (out[k] < 0 && std::abs(r) >= 5.0f - 1e-3f) {
+                    out[k] = frameNow() - t0;
+                    outAngle[k] = r;
+                } else if (out[k] >= 0 && back[k] < 0 && std::abs(r) <= 1e-3f) {
+                    back[k] = frameNow() - t0;
+                }
+            }
+        }
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(trees[k].file);
+            ASSERT_GE(out[k], 0);
+            ASSERT_GE(back[k], 0);
+            EXPECT_FLOAT_EQ(outAngle[k], trees[k].first);
+            int t1 = int(std::lround(out[k] / 60.0)), t2 = int(std::lround((back[k] - out[k]) / 60.0));
+            EXPECT_NEAR(out[k], t1 * 60, 2);
+            EXPECT_NEAR(back[k] - out[k], t2 * 60, 2);
+            if (trees[k].fixed) {
+                EXPECT_EQ(t1, trees[k].fixed);
+                EXPECT_EQ(t2, trees[k].fixed);
+            } else {
+                EXPECT_GE(t1, 6);
+                EXPECT_LE(t1, 8);
+                EXPECT_GE(t2, 6);
+                EXPECT_LE(t2, 8);
+                drawnPaces.insert(t1);
+                drawnPaces.insert(t2);
+            }
+        }
+    }
+    EXPECT_GE(drawnPaces.size(), 2u);  // the paces are drawn, not fixed
 }

@@ -187,3 +187,49 @@ TEST_F(VoiceTest, RightAnswerSaysItsClipPraisesTalksAndSaysAllComplete) {
     EXPECT_NEAR(done.frame - start, framesOf(1.5), 2);
     EXPECT_NEAR(stopFrame(done.id) - done.frame, framesOf(5.0), 2);
 }
+
+// Each game reads its own copy of a table: every copy must hold the same lengths, a clip
+// number outside the recordings must read 0 (its SoundAction then ends at once), and the
+// values must sit at their clip numbers (a shift by one would time every clip wrongly).
+TEST(ClipTables, EveryGamesCopyHoldsTheSameLengthsAtTheirClipNumbers) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<const float*, int>> copies;  // table, entries
+        int last;                                          // last clip number recorded
+        std::vector<std::pair<int, float>> anchors;        // clip number, length
+    } sets[] = {
+        {"number",
+         {{TouchLatterSundDurationNO, 30},
+          {SundDurationNO, 30},
+          {AbcWriteSundDurationNO, 30},
+          {CardSundDurationNO, 30},
+          {CardSundDurationNO1, 30},
+          {BallonSundDurationNOo, 40}},
+         21,
+         {{1, 0.98f}, {8, 0.65f}, {12, 1.08f}, {20, 1.32f}, {21, 0.72f}}},
+        {"object",
+         {{TouchLatterBallonSundDurationObj, 30}, {SundDurationObj, 30}, {BallonSundDurationObjo, 40}},
+         20,
+         {{1, 0.84f}, {2, 1.2f}, {9, 0.62f}, {17, 1.03f}, {20, 0.82f}}},
+        {"negative",
+         {{NegetiveSoundDuration, 10}, {NegetiveSoundDuration1, 10}, {NegetiveSoundDuration2, 20}},
+         5,
+         {{1, 1.25f}, {4, 2.11f}, {5, 1.61f}}},
+        {"touch introduction", {{SundDurationTouchNo, 5}}, 2, {{1, 2.59f}, {2, 1.51f}}},
+        {"counting introduction", {{SundDurationNOCount, 5}}, 2, {{1, 2.06f}, {2, 1.56f}}},
+        {"tracing introduction", {{sundDurationAbc, 5}}, 2, {{1, 2.35f}, {2, 1.99f}}},
+    };
+    for (auto& set : sets) {
+        SCOPED_TRACE(set.what);
+        const float* first = set.copies[0].first;
+        for (auto& [table, entries] : set.copies) {
+            EXPECT_EQ(table[0], 0.0f);
+            for (int i = 1; i <= set.last; ++i) {
+                EXPECT_GT(table[i], 0.5f) << i;
+                EXPECT_EQ(table[i], first[i]) << i;
+            }
+            for (int i = set.last + 1; i < entries; ++i) EXPECT_EQ(table[i], 0.0f) << i;
+            for (auto& [i, seconds] : set.anchors) EXPECT_FLOAT_EQ(table[i], seconds) << i;
+        }
+    }
+}
