@@ -9,7 +9,9 @@
 
 #include "core/HitDetectHelper.h"
 
-// Counts every allocation of this test program.
+// Counts every allocation of this test program. The replacements pair malloc with free;
+// the compiler cannot see that and warns about a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 std::atomic<long> g_allocations{0};
 }
