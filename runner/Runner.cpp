@@ -24,8 +24,8 @@
 #include "Script.h"
 #include "ScriptPlayer.h"
 #include "TraceWriter.h"
+#include "bridge/Settings.h"
 #include "core/AppDelegate.h"
-#include "core/Settings.h"
 
 #ifndef TILKO_DEFAULT_ASSETS
 #define TILKO_DEFAULT_ASSETS "assets"

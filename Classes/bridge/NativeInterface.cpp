@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/Settings.h"
+#include "bridge/Settings.h"
 
 // With a host attached each operation calls its static method of the host activity;
 // without one (desktop, scenario runner) it is recorded as a `host` event and does nothing.

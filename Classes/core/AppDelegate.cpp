@@ -5,8 +5,8 @@
 
 #include "bridge/NativeInterface.h"
 #include "core/GameState.h"
+#include "core/Navigation.h"
 #include "core/PluginKit.h"
-#include "screens/MainScene.h"
 
 AppDelegate::AppDelegate() = default;
 AppDelegate::~AppDelegate() = default;
@@ -43,7 +43,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     isIphone = true;
     I5Width = 44.0f;
 
-    eng::Scene* scene = MainScene::createScene();
+    eng::Scene* scene = nav::titleScene();
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60.0);
     director->runWithScene(scene);

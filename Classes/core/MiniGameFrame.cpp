@@ -17,8 +17,7 @@
 #include "core/CustomActions.h"
 #include "core/GameState.h"
 #include "core/Helpers.h"
-#include "screens/CloseClass.h"
-#include "world/DemoLavelScreen.h"
+#include "core/Navigation.h"
 
 using namespace eng;
 
@@ -32,11 +31,14 @@ Scale windowScale() {
 }
 
 void listenTouches(Node* layer, std::function<bool(Touch*)> began, std::function<void(Touch*)> moved,
-                   std::function<void(Touch*)> ended) {
+                   std::function<void(Touch*)> ended, std::function<void(Touch*)> cancelled) {
     auto* listener = EventListenerTouchOneByOne::create();
     listener->onTouchBegan = std::move(began);
     if (moved) listener->onTouchMoved = std::move(moved);
+    // A touch the system cancels is handled as a lift unless the game says otherwise.
+    if (!cancelled) cancelled = ended;
     if (ended) listener->onTouchEnded = std::move(ended);
+    if (cancelled) listener->onTouchCancelled = std::move(cancelled);
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
 }
 
@@ -65,12 +67,6 @@ SkeletonAnimation* makeFrontMascot(float skeletonScale) {
 
 SkeletonAnimation* makeSideMascot(float skeletonScale) {
     return SkeletonAnimation::createWithJsonFile("tilko_side_new.json", "tilko_side_new.atlas", skeletonScale);
-}
-
-CloseClass* addCloseControl(Node* layer, CloseClass*& global, int z) {
-    global = CloseClass::create();
-    if (global) layer->addChild(global, z);
-    return global;
 }
 
 void purgeTextures() {
@@ -157,7 +153,7 @@ void pressButton(Sprite* button, const Scale& scale) {
 void goHome(Sprite* home, const Scale& scale) {
     pressButton(home, scale);
     CallSoundFirstTime = false;
-    Director::getInstance()->replaceScene(DemoLavelScreen::createScene(), 0.5f);
+    Director::getInstance()->replaceScene(nav::worldMapScene(), 0.5f);
 }
 
 void goNext(Sprite* next, const Scale& scale, Scene* (*freshScene)()) {
@@ -243,7 +239,7 @@ std::vector<Vec2> objectLayout(int n, Layout variant) {
 
 // --- winning ----------------------------------------------------------------------------------------
 
-void hideClose(CloseClass* close) {
+void hideClose(Node* close) {
     if (close) close->setScale(0.0f);
 }
 

@@ -2,7 +2,7 @@
 // and handlers, so each game still reads straight through in its own file:
 //
 //  - construction: the window scale, the touch listener, the physics scene of the games that
-//    need one, the background, the phone squeeze, the mascots, the close control;
+//    need one, the background, the phone squeeze, the mascots;
 //  - touches: a touch converted into the layer's own space;
 //  - clouds: one table row per game (picture, count, start points) and the cloud they drift;
 //  - the completion overlay: built at start, parked off-screen at x = 11111 and moved to
@@ -17,8 +17,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-class CloseClass;
 
 namespace eng {
 class Layer;
@@ -42,10 +40,12 @@ struct Scale {
 };
 Scale windowScale();
 
-/// Registers one single-touch listener for `layer` with scene-graph priority; `moved` and
-/// `ended` may be empty.
+/// Registers one single-touch listener for `layer` with scene-graph priority; `moved`,
+/// `ended` and `cancelled` may be empty. A cancelled touch goes to `ended` unless a
+/// `cancelled` handler is given: a touch the system takes away is a lift.
 void listenTouches(eng::Node* layer, std::function<bool(eng::Touch*)> began,
-                   std::function<void(eng::Touch*)> moved = {}, std::function<void(eng::Touch*)> ended = {});
+                   std::function<void(eng::Touch*)> moved = {}, std::function<void(eng::Touch*)> ended = {},
+                   std::function<void(eng::Touch*)> cancelled = {});
 
 /// A physics scene whose world has no gravity (the balloon and bubble games).
 eng::PhysicsScene* gravityFreeScene();
@@ -59,9 +59,6 @@ void squeezeForPhone(eng::Node* layer);
 /// The front-view mascot ("tilko_front") and the side view ("tilko_side_new").
 eng::SkeletonAnimation* makeFrontMascot(float skeletonScale = 1.0f);
 eng::SkeletonAnimation* makeSideMascot(float skeletonScale = 1.0f);
-
-/// Creates the close control, stores it in the game's global and adds it to `layer` at `z`.
-CloseClass* addCloseControl(eng::Node* layer, CloseClass*& global, int z);
 
 /// Empties the texture cache before a scene change: remove all, then remove the unused.
 void purgeTextures();
@@ -146,7 +143,7 @@ std::vector<eng::Vec2> objectLayout(int n, Layout variant);
 // --- winning ----------------------------------------------------------------------------------------
 
 /// Hides the close control (scale 0); it no longer reacts.
-void hideClose(CloseClass* close);
+void hideClose(eng::Node* close);
 /// "GameComplete2.plist" at (512, 384), z 100, kept emitting, removed when finished.
 eng::ParticleSystemQuad* addGameCompleteParticles(eng::Node* layer);
 /// Runs on `layer`: wait `delay`, then "all_complete.mp3" for 5 s.

@@ -113,7 +113,7 @@ bool TouchLetter::init() {
     NormalAnimation();
     schedule([this](float dt) { RandomAnimation(dt); }, 0.0f, "RandomAnimation");
 
-    _close = frame::addCloseControl(this, Close6, kCloseZ);
+    _close = CloseClass::addTo(this, Close6, kCloseZ);
     _busy = true;
     return true;
 }

@@ -10,13 +10,13 @@
 #include <cstdio>
 
 #include "bridge/NativeInterface.h"
+#include "bridge/Settings.h"
 #include "core/CustomActions.h"
 #include "core/GameState.h"
-#include "core/Settings.h"
+#include "core/Navigation.h"
 #include "core/UrlQuery.h"
 #include "screens/PopUpScene.h"
 #include "screens/SoundSetting.h"
-#include "world/DemoLavelScreen.h"
 
 using namespace eng;
 
@@ -28,6 +28,8 @@ constexpr uint8_t kBusy = 254;
 // The reaction's end: back to idle at once.
 FiniteTimeAction* backToIdle() { return FadeTo::create(0.0f, kIdle); }
 }  // namespace
+
+Scene* nav::titleScene() { return MainScene::createScene(); }
 
 Scene* MainScene::createScene() {
     Scene* scene = Scene::create();
@@ -211,7 +213,7 @@ bool MainScene::onTouchBegan(Touch* touch) {
         audio->stopAllEffects();
         audio->playEffect("btn_play.mp3");
         _playButton->runAction(Sequence::create(ScaleTo::create(0.1f, 0.9f * sy), ScaleTo::create(0.1f, sy)));
-        Director::getInstance()->replaceScene(DemoLavelScreen::createScene(), 0.5f);
+        Director::getInstance()->replaceScene(nav::worldMapScene(), 0.5f);
     }
 
     if (_moreButton->getBoundingBox().containsPoint(p) && _moreButton->getNumberOfRunningActions() == 0)

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "core/CustomActions.h"
+#include "core/GameRegistry.h"
 #include "core/GameState.h"
 #include "core/Helpers.h"
 #include "core/HitDetectHelper.h"
-#include "games/TouchLetter.h"
-#include "screens/MainScene.h"
+#include "core/Navigation.h"
 
 using namespace eng;
 
@@ -121,6 +121,8 @@ FiniteTimeAction* squash(float seconds, float sy) { return EaseBackInOut::create
 
 // --- scene ---------------------------------------------------------------------------------
 
+Scene* nav::worldMapScene() { return DemoLavelScreen::createScene(); }
+
 Scene* DemoLavelScreen::createScene() {
     Scene* scene = Scene::create();
     if (DemoLavelScreen* layer = DemoLavelScreen::create()) scene->addChild(layer);
@@ -128,15 +130,9 @@ Scene* DemoLavelScreen::createScene() {
 }
 
 DemoLavelScreen::SceneFactory DemoLavelScreen::sceneForGame(int game) {
-    // One row per mini-game, added as each game and number picker is built:
-    //   1 SelectLetterCapital, 2 SelectNoScene, 3 BallonPop, 4 TouchLetter,
-    //   5 ObjectCountingScene, 6 FindMaxNumber, 7 FindMissingNumber, 8 CardMatch, 9 BikeRide.
-    // The games not built yet leave the map in place.
-    switch (game) {
-        case 4: return TouchLetter::createScene;
-        default:
-            return nullptr;
-    }
+    // A game that is not in the table of games yet leaves the map in place.
+    const GameRow* row = findGame(game);
+    return row ? row->createScene : nullptr;
 }
 
 bool DemoLavelScreen::init() {
@@ -382,7 +378,7 @@ void DemoLavelScreen::openHome() {
     TextureCache::getInstance()->removeAllTextures();
     TextureCache::getInstance()->removeUnusedTextures();
     audio->stopAllEffects();
-    Director::getInstance()->replaceScene(MainScene::createScene());
+    Director::getInstance()->replaceScene(nav::titleScene());
 }
 
 // --- the touch chain -------------------------------------------------------------------------

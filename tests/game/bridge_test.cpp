@@ -5,7 +5,7 @@
 #include <eng/JavaBridge.h>
 
 #include "bridge/NativeInterface.h"
-#include "core/Settings.h"
+#include "bridge/Settings.h"
 
 #ifdef TILKO_HAVE_JVM
 #include <jni.h>

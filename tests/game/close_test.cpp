@@ -197,3 +197,15 @@ TEST_F(CloseTest, OnlyTheFingerThatHoldsTheButtonMovesIt) {
     EXPECT_TRUE(wayHidden());
     EXPECT_TRUE(events("scene").empty());
 }
+
+TEST_F(CloseTest, TheGameGlobalIsClearedWhenItsSceneEnds) {
+    CloseClass* global = nullptr;
+    CloseClass* added = CloseClass::addTo(game, global, 9999);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(global, added);
+    EXPECT_EQ(added->getParent(), game);
+
+    Director::getInstance()->replaceScene(Scene::create());
+    frames(2);
+    EXPECT_EQ(global, nullptr);  // nothing keeps pointing at a control that is gone
+}

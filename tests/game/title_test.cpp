@@ -1,7 +1,7 @@
 // The title screen: spoken title and music, toys, the grown-up buttons, play.
 #include "GameFixture.h"
 
-#include "core/Settings.h"
+#include "bridge/Settings.h"
 #include "core/UrlQuery.h"
 #include "screens/MainScene.h"
 

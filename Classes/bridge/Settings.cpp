@@ -1,4 +1,4 @@
-#include "core/Settings.h"
+#include "bridge/Settings.h"
 
 GameSettings& gameSettings() {
     static GameSettings settings;

@@ -1,0 +1,20 @@
+// The rows of the mini-game table, by the id the world map's entrances set.
+
+#include "core/GameRegistry.h"
+#include "games/TouchLetter.h"
+
+namespace {
+
+// 1 SelectLetterCapital, 2 SelectNoScene, 3 BallonPop, 4 TouchLetter, 5 ObjectCountingScene,
+// 6 FindMaxNumber, 7 FindMissingNumber, 8 CardMatch, 9 BikeRide.
+const GameRow kGames[] = {
+    {4, "TouchLetter", &TouchLetter::createScene, nullptr, nullptr},
+};
+
+}  // namespace
+
+const GameRow* findGame(int id) {
+    for (const GameRow& row : kGames)
+        if (row.id == id) return &row;
+    return nullptr;
+}
