@@ -3,9 +3,10 @@
 #include <eng/Audio.h>
 #include <eng/Director.h>
 
+#include "core/GameRegistry.h"
 #include "core/GameState.h"
 #include "core/MiniGameFrame.h"
-#include "world/DemoLavelScreen.h"
+#include "core/Navigation.h"
 
 using namespace eng;
 
@@ -47,6 +48,22 @@ bool CloseClass::init() {
     return true;
 }
 
+CloseClass* CloseClass::addTo(Node* layer, CloseClass*& global, int z) {
+    global = CloseClass::create();
+    if (!global) return nullptr;
+    global->_global = &global;
+    layer->addChild(global, z);
+    return global;
+}
+
+// The global must not point at a control whose scene is gone.
+void CloseClass::onExit() {
+    if (_global && *_global == this) *_global = nullptr;
+    _global = nullptr;
+    _drag.reset();
+    Layer::onExit();
+}
+
 float CloseClass::homeX() const { return 954.0f + 2 * I5Width; }
 float CloseClass::targetX() const { return 70.0f - 2 * I5Width; }
 
@@ -61,48 +78,45 @@ void CloseClass::showDragging(bool on) {
 }
 
 bool CloseClass::onTouchesBegan(Touch* touch) {
-    if (_dragging || hidden()) return true;
+    if (_drag.active() || _left || hidden()) return true;
     Vec2 p = frame::touchPoint(this, touch);
     if (!_button->getBoundingBox().containsPoint(p)) return true;
     _dim->setVisible(true);
     AudioEngine::getInstance()->playEffect("btn.mp3");
-    _dragging = true;
-    _finger = touch->getId();
+    _drag.grab(_button, touch);
+    // The button slides along its row, strictly between its target and its rest.
+    _drag.setBounds(Rect(targetX(), -1e9f, homeX() - targetX(), 2e9f));
+    _drag.followXOnly(true);
     _arrow->setVisible(true);
     _target->setVisible(true);
     return true;
 }
 
-void CloseClass::onTouchesMoved(Touch* touch) {
-    if (!_dragging || touch->getId() != _finger) return;
-    Vec2 p = frame::touchPoint(this, touch);
-    if (p.x > targetX() && p.x < homeX()) _button->setPositionX(p.x);
-}
+void CloseClass::onTouchesMoved(Touch* touch) { _drag.follow(touch, frame::touchPoint(this, touch)); }
 
 void CloseClass::onTouchesEnded(Touch* touch) {
-    if (!_dragging || touch->getId() != _finger) return;
-    if (_button->getBoundingBox().intersectsRect(_target->getBoundingBox()))
+    if (!_drag.release(touch)) return;
+    if (frame::Drag::overlaps(_button, _target))
         leaveGame();
     else
         snapBack();
 }
 
+// A cancelled touch never leaves the game: the control snaps back.
 void CloseClass::onTouchesCancelled(Touch* touch) {
-    if (_dragging && touch->getId() == _finger) snapBack();
+    if (_drag.release(touch)) snapBack();
 }
 
 void CloseClass::snapBack() {
     _dim->setVisible(false);
     _button->setPosition(homeX(), kRowY * sy);
-    _dragging = false;
-    _finger = -1;
+    _drag.reset();
     _arrow->setVisible(false);
     _target->setVisible(false);
 }
 
 void CloseClass::leaveGame() {
-    _dragging = false;  // the way out is taken once
-    _finger = -1;
+    _left = true;  // the way out is taken once
     if (Node* game = getParent()) game->stopAllActions();
     CallSoundFirstTime = false;
     GameInFirstTime = false;
@@ -112,23 +126,17 @@ void CloseClass::leaveGame() {
     Director::getInstance()->replaceScene(returnScene(WhichGameMiniGame), kLeaveFade);
 }
 
-// The tracing game (1) goes back to its number picker and the counting game (2) to its own;
-// every other game goes back to the world map. Until the pickers are built, those two games
-// go back to the world map as well; their rows join this switch with the pickers.
+// The tracing and counting games go back to their number pickers, the others to the world
+// map, as the game's row in the table of games says.
 Scene* CloseClass::returnScene(int game) {
-    switch (game) {
-        default:
-            return DemoLavelScreen::createScene();
-    }
+    const GameRow* row = findGame(game);
+    if (row && row->returnScene) return row->returnScene();
+    return nav::worldMapScene();
 }
 
-// The scooter ride (9) keeps its engine sounds running on its own layer; they are stopped
-// here (BikeRide::CarSoundStopAll on the game layer) once that game is built. No other game
-// keeps sounds of its own.
+// Only a game that keeps sounds of its own outside the effect list (the scooter ride's
+// engine) has a stopper in its row.
 void CloseClass::stopGameSounds(int game, Node* gameLayer) {
-    switch (game) {
-        default:
-            (void)gameLayer;
-            break;
-    }
+    const GameRow* row = findGame(game);
+    if (row && row->stopSounds) row->stopSounds(gameLayer);
 }

@@ -11,6 +11,8 @@
 #include <eng/Sprite.h>
 #include <eng/Touch.h>
 
+#include "core/DragHelper.h"
+
 class CloseClass : public eng::Layer {
 public:
     ENG_CREATE_FUNC(CloseClass)
@@ -23,12 +25,18 @@ public:
     /// A cancelled touch never leaves the game: the control snaps back.
     void onTouchesCancelled(eng::Touch* touch);
 
+    /// Creates a close control, adds it to `layer` at `z` and points the game's close-control
+    /// global at it; the control clears that global again when it leaves the running scene.
+    static CloseClass* addTo(eng::Node* layer, CloseClass*& global, int z);
+
     /// The screen a game goes back to, by the game the world map opened (WhichGameMiniGame).
     static eng::Scene* returnScene(int game);
     /// Sounds a game keeps outside the effect list, stopped before it is left.
     static void stopGameSounds(int game, eng::Node* gameLayer);
 
-    bool isDragging() const { return _dragging; }
+    void onExit() override;
+
+    bool isDragging() const { return _drag.active(); }
     eng::Sprite* getCloseButton() const { return _button; }
     eng::Sprite* getTarget() const { return _target; }
     eng::Sprite* getArrow() const { return _arrow; }
@@ -49,6 +57,7 @@ private:
     eng::Sprite* _arrow = nullptr;
     eng::Sprite* _target = nullptr;
     eng::Sprite* _button = nullptr;
-    bool _dragging = false;
-    int _finger = -1;  // the finger that holds the button while dragging
+    frame::Drag _drag;  // the button, held by the finger that grabbed it
+    bool _left = false;  // the way out is taken once
+    CloseClass** _global = nullptr;  // the game's global that points here
 };
