@@ -5,7 +5,9 @@
 #include <eng/Audio.h>
 #include <eng/Node.h>
 
-#include <cstdlib>
+#include <eng/Random.h>
+
+#include <cmath>
 
 namespace {
 constexpr double kTwoPow31 = 2147483648.0;
@@ -112,7 +114,7 @@ bool FShake::initWithDuration(float duration, float strengthX, float strengthY) 
 
 void FShake::update(float) {
     if (!_target) return;
-    float rx = float(std::rand()), ry = float(std::rand());
+    float rx = float(eng::rand()), ry = float(eng::rand());
     float dx = float(2.0 * _strengthX * rx / kTwoPow31) - _strengthX;
     float dy = float(2.0 * _strengthY * ry / kTwoPow31) - _strengthY;
     eng::Vec2 p = _target->getPosition();
@@ -132,6 +134,8 @@ void FShake::stop() {
 FShake* FShake::clone() const { return actionWithDuration(_duration, _strengthX, _strengthY); }
 
 float fgRangeRand(float min, float max) {
-    double r = double(std::rand()) / kTwoPow31;
-    return float(min + (max - min) * r);
+    double r = double(eng::rand()) / kTwoPow31;
+    float v = float(min + (max - min) * r);
+    // r is below 1, but rounding to float can land on max itself; the range is half-open.
+    return (max > min && v >= max) ? std::nextafter(max, min) : v;
 }

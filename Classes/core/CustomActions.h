@@ -88,5 +88,5 @@ private:
     float _strengthX = 0.0f, _strengthY = 0.0f;
 };
 
-/// min + (max - min) * r with r = rand() / 2^31, in [0, 1).
+/// min + (max - min) * r with r = eng::rand() / 2^31 in [0, 1); the result stays below max.
 float fgRangeRand(float min, float max);

@@ -140,7 +140,7 @@ TEST_F(CustomActionsTest, ShakeAddsToAMoveOnTheSameNode) {
 }
 
 TEST_F(CustomActionsTest, RangeRandStaysInItsHalfOpenRange) {
-    std::srand(7);
+    eng::seedAll(7);
     float lo = 1e9f, hi = -1e9f;
     for (int i = 0; i < 20000; ++i) {
         float v = fgRangeRand(-2.0f, 3.0f);
