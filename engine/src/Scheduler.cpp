@@ -30,7 +30,8 @@ struct Scheduler::Impl {
         bool removed = false;
         bool firstTick = true;
         bool delayDone = false;
-        double elapsed = 0.0;
+        double elapsed = 0.0;    // towards the next firing
+        double sinceCall = 0.0;  // since the last call (or since the clock started)
         unsigned runs = 0;
     };
     std::vector<Update> updates;
@@ -61,16 +62,18 @@ void Scheduler::unscheduleUpdate(void* target) {
 
 void Scheduler::schedule(void* target, const std::string& key, Func func, float interval, unsigned repeat, float delay,
                          bool paused) {
+    const bool pausedNow = paused || _impl->pausedTargets.count(target) > 0;
+    Impl::Timer fresh{target, key, std::move(func), std::max(0.0, double(interval)), repeat, std::max(0.0, double(delay)),
+                      pausedNow};
     for (auto& t : _impl->timers) {
         if (t.target == target && t.key == key && !t.removed) {
-            // Scheduling a key again only changes its interval.
-            t.interval = interval;
+            // Scheduling a key again replaces it: the new callback, interval, repeat and
+            // delay, counted from now. The slot keeps its place in the firing order.
+            t = std::move(fresh);
             return;
         }
     }
-    Impl::Timer t{target, key, std::move(func), interval, repeat, delay,
-                  paused || _impl->pausedTargets.count(target) > 0};
-    _impl->timers.push_back(std::move(t));
+    _impl->timers.push_back(std::move(fresh));
 }
 
 void Scheduler::unschedule(void* target, const std::string& key) {
@@ -131,8 +134,10 @@ void Scheduler::update(float dt) {
         if (t0.firstTick) {
             t0.firstTick = false;
             t0.elapsed = 0.0;
+            t0.sinceCall = 0.0;
         } else {
             t0.elapsed += dt;
+            t0.sinceCall += dt;
         }
         // At most one firing per frame keeps callbacks in step with frames.
         double due = t0.delayDone ? t0.interval : (t0.delay > 0.0 ? t0.delay : t0.interval);
@@ -143,8 +148,11 @@ void Scheduler::update(float dt) {
         bool last = t0.repeat != REPEAT_FOREVER && t0.runs >= t0.repeat;
         ++t0.runs;
         if (last) t0.removed = true;
-        Func f = t0.func;  // the vector may grow while the callback runs
-        float arg = float(due);
+        // The callback is told the time since its last call; a timer that runs every frame
+        // is told the frame's time from its first call on, like a per-frame update.
+        float arg = float(t0.interval <= 0.0 && t0.sinceCall <= 0.0 ? double(dt) : t0.sinceCall);
+        t0.sinceCall = 0.0;
+        Func f = t0.func;  // the vector may grow, or the key be rescheduled, while it runs
         f(arg);
     }
 
