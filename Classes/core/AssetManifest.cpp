@@ -2,8 +2,11 @@
 
 #include <eng/Log.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <unordered_map>
+
+#include "core/ClipDurations.h"
 
 namespace assets {
 namespace {
@@ -27,23 +30,11 @@ struct Row {
     const char* text = nullptr;          // what a voice clip says
     const char* const* texts = nullptr;  // ... by the first number
     float max = 0.0f;                    // longest the game plays the clip
-    const float* maxes = nullptr;        // ... by the first number
     const SkeletonNeeds* skeleton = nullptr;
     const char* namedBy = nullptr;  // a page named by this atlas or bitmap font
     bool optional = false;
     bool letter = false;  // %c stands for the letter 'A' + n - 1
 };
-
-// --- clip lengths: how long the game lets each clip play -----------------------------------
-
-// The clip that says number n, n = 1..20 (the number tables of the voice timing).
-constexpr float kNumberSeconds[21] = {0,     0.98f, 0.86f, 0.77f, 0.98f, 0.96f, 0.86f, 0.98f, 0.65f, 0.98f, 0.79f,
-                                      0.98f, 1.08f, 0.98f, 1.2f,  1.2f,  0.98f, 1.2f,  1.2f,  1.01f, 1.32f};
-// The clip that names n things.
-constexpr float kObjectSeconds[21] = {0,     0.84f, 1.2f,  0.84f, 1.08f, 0.7f,  0.89f, 0.79f, 0.82f, 0.62f, 1.13f,
-                                      0.72f, 1.13f, 0.94f, 1.25f, 1.01f, 1.25f, 1.03f, 1.25f, 0.89f, 0.82f};
-// Encouragement after a wrong answer, k = 1..5.
-constexpr float kNegativeSeconds[6] = {0, 1.25f, 1.34f, 1.39f, 2.11f, 1.61f};
 
 // --- what the voice clips say ---------------------------------------------------------------
 
@@ -153,9 +144,9 @@ const Row kRows[] = {
     {.name = "GameComplete2.plist", .kind = X, .group = "shared"},
     {.name = "BallonBlast.plist", .kind = X, .group = "shared"},
     {.name = "btn.mp3", .kind = S, .group = "shared"},
-    {.name = "%d.mp3", .kind = V, .group = "shared", .first = 1, .last = 20, .texts = kNumberWords, .maxes = kNumberSeconds},
-    {.name = "%d_1.mp3", .kind = V, .group = "shared", .first = 1, .last = 20, .texts = kObjectPhrases, .maxes = kObjectSeconds},
-    {.name = "negative_%d.mp3", .kind = V, .group = "shared", .first = 1, .last = 5, .texts = kNegativePhrases, .maxes = kNegativeSeconds},
+    {.name = "%d.mp3", .kind = V, .group = "shared", .first = 1, .last = 20, .texts = kNumberWords},
+    {.name = "%d_1.mp3", .kind = V, .group = "shared", .first = 1, .last = 20, .texts = kObjectPhrases},
+    {.name = "negative_%d.mp3", .kind = V, .group = "shared", .first = 1, .last = 5, .texts = kNegativePhrases},
     {.name = "Awesome.mp3", .kind = V, .group = "shared", .text = "Awesome!"},
     {.name = "Great Effort.mp3", .kind = V, .group = "shared", .text = "Great effort!"},
     {.name = "Bravo.mp3", .kind = V, .group = "shared", .text = "Bravo!"},
@@ -175,11 +166,11 @@ const Row kRows[] = {
     {.name = "Incredible.mp3", .kind = V, .group = "shared", .text = "Incredible!"},
     {.name = "Fantabulous.mp3", .kind = V, .group = "shared", .text = "Fantabulous!"},
     {.name = "Lovely.mp3", .kind = V, .group = "shared", .text = "Lovely!"},
-    {.name = "You did it.mp3", .kind = V, .group = "shared", .text = "You did it!", .max = 1.2f},
-    {.name = "Outstanding performance.mp3", .kind = V, .group = "shared", .text = "Outstanding performance!", .max = 1.99f},
-    {.name = "Super Job.mp3", .kind = V, .group = "shared", .text = "Super job!", .max = 1.68f},
-    {.name = "Fantastic job.mp3", .kind = V, .group = "shared", .text = "Fantastic job!", .max = 1.8f},
-    {.name = "Good Job.mp3", .kind = V, .group = "shared", .text = "Good job!", .max = 1.22f},
+    {.name = "You did it.mp3", .kind = V, .group = "shared", .text = "You did it!"},
+    {.name = "Outstanding performance.mp3", .kind = V, .group = "shared", .text = "Outstanding performance!"},
+    {.name = "Super Job.mp3", .kind = V, .group = "shared", .text = "Super job!"},
+    {.name = "Fantastic job.mp3", .kind = V, .group = "shared", .text = "Fantastic job!"},
+    {.name = "Good Job.mp3", .kind = V, .group = "shared", .text = "Good job!"},
     {.name = "happy_6.mp3", .kind = V, .group = "shared", .text = "Yippee!"},
     {.name = "happy_7.mp3", .kind = V, .group = "shared", .text = "Hooray!"},
     {.name = "all_complete.mp3", .kind = S, .group = "shared", .max = 5.0f},
@@ -368,8 +359,8 @@ const Row kRows[] = {
     {.name = "character_%d_2_%d.png", .kind = P, .group = "tracing", .w = 560, .h = 420, .first = 1, .last = 20, .first2 = 1, .last2Of = piecesOf},
     {.name = "write.mp3", .kind = S, .group = "tracing"},
     {.name = "1_nw_write.mp3", .kind = S, .group = "shared", .max = 0.78f},
-    {.name = "1_nw_Lets learn to write numbers.mp3", .kind = V, .group = "tracing", .text = "Let's learn to write numbers.", .max = 2.35f},
-    {.name = "1_nw_Lets write numbers.mp3", .kind = V, .group = "tracing", .text = "Let's write numbers.", .max = 1.99f},
+    {.name = "1_nw_Lets learn to write numbers.mp3", .kind = V, .group = "tracing", .text = "Let's learn to write numbers."},
+    {.name = "1_nw_Lets write numbers.mp3", .kind = V, .group = "tracing", .text = "Let's write numbers."},
     {.name = "bg_select_number.png", .kind = P, .group = "tracing_picker", .w = 640, .h = 500},
     {.name = "1_nw_bg.mp3", .kind = M, .group = "tracing_picker"},
     {.name = "1_nw_Select a number.mp3", .kind = V, .group = "shared", .text = "Select a number.", .max = 5.0f},
@@ -383,8 +374,8 @@ const Row kRows[] = {
     {.name = "count_numbers_letter_%d.png", .kind = P, .group = "counting", .w = 44, .h = 44, .first = 1, .last = 20},
     {.name = "number_counting_cloud_%d.png", .kind = P, .group = "counting", .w = 220, .h = 120, .first = 1, .last = 3},
     {.name = "Count.mp3", .kind = V, .group = "counting", .text = "Let's count!", .max = 1.14f},
-    {.name = "2_nc_Lets count the objects.mp3", .kind = V, .group = "counting", .text = "Let's count the objects.", .max = 2.06f},
-    {.name = "2_nc_touch the object.mp3", .kind = V, .group = "counting", .text = "Touch the objects.", .max = 1.56f},
+    {.name = "2_nc_Lets count the objects.mp3", .kind = V, .group = "counting", .text = "Let's count the objects."},
+    {.name = "2_nc_touch the object.mp3", .kind = V, .group = "counting", .text = "Touch the objects."},
     {.name = "2_nc_bg.mp3", .kind = M, .group = "counting_picker"},
 
     // --- balloon pop ---
@@ -406,8 +397,8 @@ const Row kRows[] = {
     {.name = "touch_letter_bubble_%d.png", .kind = P, .group = "bubble_touch", .w = 180, .h = 180, .first = 1, .last = 8},
     {.name = "touch_number_counting_1.png", .kind = P, .group = "bubble_touch", .w = 480, .h = 470},
     {.name = "3_tn_bg.mp3", .kind = M, .group = "bubble_touch"},
-    {.name = "3_tn_Lets pop out bubble with the number.mp3", .kind = V, .group = "bubble_touch", .text = "Let's pop the bubble with the number", .max = 2.59f},
-    {.name = "3_tn_touch the number.mp3", .kind = V, .group = "bubble_touch", .text = "Touch the number", .max = 1.51f},
+    {.name = "3_tn_Lets pop out bubble with the number.mp3", .kind = V, .group = "bubble_touch", .text = "Let's pop the bubble with the number"},
+    {.name = "3_tn_touch the number.mp3", .kind = V, .group = "bubble_touch", .text = "Touch the number"},
     {.name = "3_tn_bubble_touch.mp3", .kind = S, .group = "bubble_touch", .max = 5.0f},
 
     // --- object counting ---
@@ -553,7 +544,6 @@ std::vector<Entry> build() {
                     e.height = r.sizes[n].h;
                 }
                 if (r.texts) e.text = r.texts[n];
-                if (r.maxes) e.maxSeconds = r.maxes[n];
                 out.push_back(std::move(e));
             }
         }
@@ -574,10 +564,69 @@ void checkListed(const std::string& name) {
     if (!find(name)) eng::logOnce("asset-manifest:" + name, "asset not in the manifest: " + name);
 }
 
+// Every clip a duration table times gets the shortest length the tables give it: the
+// game cuts the clip there (a SoundAction stops its clip when its time runs out).
+void applyClipTables(std::vector<Entry>& entries) {
+    std::unordered_map<std::string, Entry*> byName;
+    for (Entry& e : entries) byName.emplace(e.file, &e);
+    for (const ClipTable& t : clipTables()) {
+        for (int i = t.first; i <= t.last; ++i) {
+            auto it = byName.find(t.clip(i));
+            const float s = t.seconds(i);
+            if (it == byName.end() || s <= 0.0f) continue;  // the manifest test names what is missing
+            float& max = it->second->maxSeconds;
+            max = max > 0.0f ? std::min(max, s) : s;
+        }
+    }
+}
+
+std::function<float(int)> lengths(const float* table) {
+    return [table](int i) { return table[i]; };
+}
+std::function<std::string(int)> fromList(const char* const* names) {
+    return [names](int i) { return std::string(names[i]); };
+}
+std::function<std::string(int)> fromFamily(const Family& family) {
+    return [format = family.format](int i) { return format1(format, i, false); };
+}
+
 }  // namespace
 
+const std::vector<ClipTable>& clipTables() {
+    // Number tables hold a length for 21 too; the games pick numbers up to 20 only.
+    static const std::vector<ClipTable> tables = [] {
+        std::vector<ClipTable> t;
+        auto add = [&t](const char* name, const float* table, int last, std::function<std::string(int)> clip) {
+            t.push_back({name, 1, last, lengths(table), std::move(clip)});
+        };
+        add("TouchLatterSundDurationNO", TouchLatterSundDurationNO, 20, fromFamily(kNumberClip));
+        add("SundDurationNO", SundDurationNO, 20, fromFamily(kNumberClip));
+        add("AbcWriteSundDurationNO", AbcWriteSundDurationNO, 20, fromFamily(kNumberClip));
+        add("CardSundDurationNO", CardSundDurationNO, 20, fromFamily(kNumberClip));
+        add("CardSundDurationNO1", CardSundDurationNO1, 20, fromFamily(kNumberClip));
+        add("BallonSundDurationNOo", BallonSundDurationNOo, 20, fromFamily(kNumberClip));
+        add("TouchLatterBallonSundDurationObj", TouchLatterBallonSundDurationObj, 20, fromFamily(kObjectClip));
+        add("SundDurationObj", SundDurationObj, 20, fromFamily(kObjectClip));
+        add("BallonSundDurationObjo", BallonSundDurationObjo, 20, fromFamily(kObjectClip));
+        add("NegetiveSoundDuration", NegetiveSoundDuration, 5, fromFamily(kNegativeClip));
+        add("NegetiveSoundDuration1", NegetiveSoundDuration1, 5, fromFamily(kNegativeClip));
+        add("NegetiveSoundDuration2", NegetiveSoundDuration2, 5, fromFamily(kNegativeClip));
+        add("SundDurationTouchNo", SundDurationTouchNo, 2, fromList(kTouchIntroductions));
+        add("SundDurationNOCount", SundDurationNOCount, 2, fromList(kCountingIntroductions));
+        add("sundDurationAbc", sundDurationAbc, 2, fromList(kTracingIntroductions));
+        t.push_back({"kCompletionClips", 1, 5, [](int i) { return kCompletionClips[i].seconds; },
+                     [](int i) { return std::string(kCompletionClips[i].file); }});
+        return t;
+    }();
+    return tables;
+}
+
 const std::vector<Entry>& manifest() {
-    static const std::vector<Entry> entries = build();
+    static const std::vector<Entry> entries = [] {
+        std::vector<Entry> e = build();
+        applyClipTables(e);
+        return e;
+    }();
     return entries;
 }
 

@@ -14,6 +14,7 @@
 // which logs once when the name is not in the manifest.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,6 +123,12 @@ inline constexpr Family kJumpSound{"10_sr_jump_%d.mp3", 1, 2};
 inline constexpr Family kNumberBoardDigit{"d_house_1_num_%d.png", 0, 9};
 inline constexpr Family kFishingSea{"bg_touch_max_min_%d.png", 1, 10};
 inline constexpr Family kRideFront{"bike_ride_main_bike_front_%d.png", 1, 3};
+inline constexpr Family kTitleCube{"cube_%d.png", 1, 3};
+inline constexpr Family kPhoneLit{"d_game_9_mobile_on_%d.png", 1, 3};
+inline constexpr Family kDogFrame{"d_dog_%d.png", 1, 2};
+inline constexpr Family kBalloonFire{"d_game_5_fire_1_%d.png", 1, 5};
+inline constexpr Family kHenFrame1{"d_house_3_hen_1_%d.png", 1, 2};
+inline constexpr Family kHenFrame2{"d_house_3_hen_2_%d.png", 1, 2};
 inline constexpr Family kTreeParticle{"tree_particle_%d.plist", 1, 5};
 inline constexpr Family2 kBalloonFrame{"baloon_%d_%d.png", 1, 6, 1, 6};
 // The tracing game's second range depends on the number: strokes 1 to strokeCount[n],
@@ -132,6 +139,29 @@ inline constexpr Family2 kTracePiece{"character_%d_2_%d.png", 1, 20, 1, 27};  //
 /// How many strokes and trace pieces number n (1 to 20) has in the tracing game.
 int traceStrokes(int n);
 int tracePieces(int n);
+
+/// The two spoken introductions of a game, index 1 or 2 (index 0 is empty); their lengths
+/// stand in the game's introduction tables (SundDurationTouchNo, SundDurationNOCount,
+/// sundDurationAbc).
+inline constexpr const char* kTouchIntroductions[3] = {"", "3_tn_Lets pop out bubble with the number.mp3",
+                                                       "3_tn_touch the number.mp3"};
+inline constexpr const char* kCountingIntroductions[3] = {"", "2_nc_Lets count the objects.mp3",
+                                                          "2_nc_touch the object.mp3"};
+inline constexpr const char* kTracingIntroductions[3] = {"", "1_nw_Lets learn to write numbers.mp3",
+                                                         "1_nw_Lets write numbers.mp3"};
+
+/// One of the game's clip-duration tables (core/ClipDurations.h) and the clip each of its
+/// entries times. The manifest takes its clips' lengths from these tables: a clip's
+/// `maxSeconds` is the shortest time any table gives it, so the pack is made to fit the
+/// game and the audit judges a pack by what the game really plays.
+struct ClipTable {
+    const char* name;                        // the table as the game names it
+    int first, last;                         // the clip numbers the games play
+    std::function<float(int)> seconds;       // the table's length for clip number i
+    std::function<std::string(int)> clip;    // the file of clip number i
+};
+/// Every duration table of the game, with its clips.
+const std::vector<ClipTable>& clipTables();
 
 /// The letter clip of number n ("A1.mp3" for 1 up to "T1.mp3" for 20).
 std::string letterClip(int n);

@@ -24,6 +24,7 @@
 #include "Programs.h"
 #include "Sounds.h"
 #include "core/AssetManifest.h"
+#include "core/ClipDurations.h"
 
 namespace fs = std::filesystem;
 using gen::AuditReport;
@@ -508,6 +509,50 @@ TEST(AssetClips, SpokenClipsFitTheTimeTheGameGivesThem) {
         EXPECT_LE(info.rawSeconds, e->maxSeconds);  // even a player without gapless support stops in time
         EXPECT_GT(info.seconds, 0.25);              // something is said
     }
+}
+
+}  // namespace
+
+// --- the game's duration tables against the pack ---------------------------------------------
+
+namespace {
+
+// Every length a duration table of the game gives a clip: the manifest lets that clip play
+// no longer, and the clip in the generated pack fits it (even played without gapless
+// support), so the game never cuts a spoken number or phrase short.
+TEST(ClipTablesAndPack, EveryTimedClipFitsEveryTableThatTimesIt) {
+    const fs::path pack = TILKO_DEFAULT_ASSETS;
+    ASSERT_TRUE(fs::is_directory(pack)) << "the build writes the pack into " << pack;
+    ASSERT_FALSE(assets::clipTables().empty());
+    for (const assets::ClipTable& t : assets::clipTables()) {
+        SCOPED_TRACE(t.name);
+        for (int i = t.first; i <= t.last; ++i) {
+            const std::string clip = t.clip(i);
+            SCOPED_TRACE(clip);
+            const float seconds = t.seconds(i);
+            EXPECT_GT(seconds, 0.0f) << "clip " << i << " has no length in the table";
+            const assets::Entry* e = assets::find(clip);
+            ASSERT_NE(e, nullptr) << "the manifest does not list the clip";
+            EXPECT_GT(e->maxSeconds, 0.0f);
+            EXPECT_LE(e->maxSeconds, seconds);
+            const gen::ClipInfo info = gen::inspectMp3(readFile(pack / clip));
+            ASSERT_TRUE(info.ok) << info.error;
+            EXPECT_LE(info.rawSeconds, seconds + gen::kClipTolerance);
+        }
+    }
+}
+
+// Clips that several tables time get the shortest of their lengths, and a clip no table
+// names keeps the length its own row gives.
+TEST(ClipTablesAndPack, ManifestLengthsComeFromTheTables) {
+    EXPECT_FLOAT_EQ(assets::find("8.mp3")->maxSeconds, TouchLatterSundDurationNO[8]);
+    EXPECT_FLOAT_EQ(assets::find("17_1.mp3")->maxSeconds, SundDurationObj[17]);
+    EXPECT_FLOAT_EQ(assets::find("negative_4.mp3")->maxSeconds, NegetiveSoundDuration2[4]);
+    EXPECT_FLOAT_EQ(assets::find(assets::kTouchIntroductions[2])->maxSeconds, SundDurationTouchNo[2]);
+    EXPECT_FLOAT_EQ(assets::find(assets::kTracingIntroductions[1])->maxSeconds, sundDurationAbc[1]);
+    EXPECT_FLOAT_EQ(assets::find("Super Job.mp3")->maxSeconds, kCompletionClips[3].seconds);
+    EXPECT_FLOAT_EQ(assets::find("Hello Kids.mp3")->maxSeconds, 1.15f);
+    EXPECT_EQ(assets::find("21.mp3"), nullptr);  // no game picks 21
 }
 
 }  // namespace
