@@ -14,6 +14,7 @@
 
 #include <cstdio>
 
+#include "core/AssetManifest.h"
 #include "core/CustomActions.h"
 #include "core/GameState.h"
 #include "core/Helpers.h"
@@ -93,9 +94,7 @@ const CloudSet kCountingClouds{
     "number_counting_cloud_%d.png", 3, {{-80, 612.614f}, {-100, 515.623f}, {-120, 320.801f}}};
 
 Sprite* addCloud(Node* layer, const CloudSet& clouds) {
-    char file[64];
-    std::snprintf(file, sizeof file, clouds.format, random(1, clouds.count));
-    Sprite* cloud = Sprite::create(file);
+    Sprite* cloud = Sprite::create(assets::Family{clouds.format, 1, clouds.count}(random(1, clouds.count)));
     layer->addChild(cloud, 0);
     cloud->setTag(kCloudTag);
     cloud->setPosition(clouds.starts[random(1, clouds.count) - 1]);

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "core/AssetManifest.h"
 #include "core/ClipDurations.h"
 #include "core/CustomActions.h"
 
@@ -18,17 +19,11 @@ namespace {
 constexpr float kSpeechDelay = 0.1f;  // every spoken answer starts this long after the tap
 constexpr int kCompletionCount = 5;
 constexpr int kEncouragementCount = 5;
-
-std::string numbered(const char* format, int n) {
-    char file[48];
-    std::snprintf(file, sizeof file, format, n);
-    return file;
-}
 }  // namespace
 
-Clip numberClip(int n, const float* lengths) { return {numbered("%d.mp3", n), lengths[n]}; }
+Clip numberClip(int n, const float* lengths) { return {assets::kNumberClip(n), lengths[n]}; }
 
-Clip objectClip(int n, const float* lengths) { return {numbered("%d_1.mp3", n), lengths[n]}; }
+Clip objectClip(int n, const float* lengths) { return {assets::kObjectClip(n), lengths[n]}; }
 
 // --- praise ------------------------------------------------------------------------------
 
@@ -111,7 +106,7 @@ int answerWrong(Node* layer, SkeletonAnimation* mascot, const WrongAnswer& how, 
     layer->scheduleOnce(ready, how.lengths ? how.lengths[k] : how.clipSeconds, key);
     shakeHeadNo(mascot, how.afterNo);
     AudioEngine::getInstance()->stopAllEffects();
-    sayClips(layer, kSpeechDelay, {{numbered("negative_%d.mp3", k), how.clipSeconds}});
+    sayClips(layer, kSpeechDelay, {{assets::kNegativeClip(k), how.clipSeconds}});
     return k;
 }
 

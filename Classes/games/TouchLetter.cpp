@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/AssetManifest.h"
 #include "core/ClipDurations.h"
 #include "core/CustomActions.h"
 #include "core/GameState.h"
@@ -29,7 +30,7 @@ const Vec2 TouchLetter::kTargets[4] = {
 
 namespace {
 // The two spoken introductions, index 1 or 2 (their lengths: SundDurationTouchNo).
-const char* const kIntroductions[3] = {"", "3_tn_Lets pop out bubble with the number.mp3", "3_tn_touch the number.mp3"};
+const char* const* const kIntroductions = assets::kTouchIntroductions;
 
 constexpr int kNumberBubbles = 4;
 constexpr int kAllBubbles = 10;
@@ -55,12 +56,6 @@ constexpr float kOverlayAfter = 4.0f;
 constexpr float kSpeakAfter = 4.86f;
 
 float unitRandom() { return float(double(random32()) / 4294967295.0); }
-
-std::string numbered(const char* format, int n) {
-    char file[48];
-    std::snprintf(file, sizeof file, format, n);
-    return file;
-}
 }  // namespace
 
 Scene* TouchLetter::createScene() {
@@ -123,7 +118,7 @@ void TouchLetter::speakIntroduction() {
     _intro = random(1, 2);
     runAction(Sequence::create(DelayTime::create(0.1f),
                                SoundAction::create(kIntroductions[_intro], SundDurationTouchNo[_intro], 0),
-                               SoundAction::create(numbered("%d.mp3", _n), 5.0f, 0)));
+                               SoundAction::create(assets::kNumberClip(_n), 5.0f, 0)));
 }
 
 void TouchLetter::addTrees() {
@@ -184,7 +179,7 @@ void TouchLetter::addBubbles() {
         bool isNumber = k <= kNumberBubbles;
         int number = isNumber ? _numbers[k - 1] : 0;
         Sprite* bubble =
-            Sprite::create(isNumber ? numbered("touch_number_%d.png", number) : "touch_letter_bubble_1.png");
+            Sprite::create(isNumber ? assets::kTouchNumber(number) : "touch_letter_bubble_1.png");
         bubble->setScale(0.0f);
         bubble->setName(std::to_string(number));
         bubble->setTag(random(1, 8));
@@ -232,14 +227,14 @@ void TouchLetter::addOverlay() {
     _next = createSprite(_overlay, "btn_next.png", Vec2(960 + 2 * I5Width, 65), -1, kOverlayItemZ);
     _next->setScale(sx);
     _next->setVisible(false);
-    Sprite* count = createSprite(_overlay, numbered("count_%d_1.png", _n), Vec2(549.101f, 636.772f), -1, kOverlayItemZ);
+    Sprite* count = createSprite(_overlay, assets::kCountPicture1(_n), Vec2(549.101f, 636.772f), -1, kOverlayItemZ);
     count->setScale(sx);
 
     // The objects stand where the table puts them on screen: each point goes through this
     // layer's transform now (its phone squeeze included) and is used inside the overlay.
     std::vector<Vec2> points = frame::objectLayout(_n, frame::Layout::Balloon);
     for (int j = 1; j <= int(points.size()); ++j) {
-        Sprite* object = Sprite::create(numbered("number_counting_%d.png", _n));
+        Sprite* object = Sprite::create(assets::kNumberCountingObject(_n));
         object->setTag(j);
         object->setAnchorPoint(Vec2(0.5f, 0.0f));
         object->setScale(sx);
@@ -339,7 +334,7 @@ void TouchLetter::answerRight(int m) {
     _shells[m]->setVisible(false);
 
     auto* pop = Animation::create();
-    for (int f = 1; f <= 8; ++f) pop->addSpriteFrameWithFile(numbered("touch_letter_bubble_%d.png", f));
+    for (int f = 1; f <= 8; ++f) pop->addSpriteFrameWithFile(assets::kBubbleFrame(f));
     pop->setDelayPerUnit(0.05f);
     bubble->runAction(Sequence::create(Animate::create(pop), Hide::create(), ScaleTo::create(0.0f, 0.0f)));
 

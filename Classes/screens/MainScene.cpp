@@ -11,6 +11,7 @@
 
 #include "bridge/NativeInterface.h"
 #include "bridge/Settings.h"
+#include "core/AssetManifest.h"
 #include "core/CustomActions.h"
 #include "core/GameState.h"
 #include "core/Navigation.h"
@@ -95,9 +96,7 @@ void MainScene::buildSprites() {
 
     const Vec2 cubeAt[3] = {{370.5f, 268.5f}, {546.5f, 336.5f}, {753, 268.5f}};
     for (int k = 0; k < 3; ++k) {
-        char file[32];
-        std::snprintf(file, sizeof file, "cube_%d.png", k + 1);
-        _cubes[k] = addSprite(this, file, cubeAt[k], 50, sy);
+        _cubes[k] = addSprite(this, assets::kTitleCube(k + 1).c_str(), cubeAt[k], 50, sy);
     }
     _catOpen = addSprite(this, "cat_1.png", Vec2(918, 66), 50, sy, bottom);
     _catShut = addSprite(this, "cat_2.png", Vec2(918, 66), 50, sy, bottom, false);
@@ -158,9 +157,7 @@ void MainScene::startIdleLoops() {
 }
 
 void MainScene::ChangeEyeBlink() {
-    char file[64];
-    std::snprintf(file, sizeof file, "bike_ride_main_bike_front_%d.png", random(1, 2));
-    _mascotOther->setTexture(file);
+    _mascotOther->setTexture(assets::kRideFront(random(1, 2)));
 }
 
 bool MainScene::onTouchBegan(Touch* touch) {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/AssetManifest.h"
 #include "core/CustomActions.h"
 #include "core/GameState.h"
 
@@ -76,9 +77,7 @@ bool PopUpScene::init() {
     _labelB = label(std::to_string(_b), 499.62f, 522.76f);
 
     for (const KeyPlace& k : kKeypad) {
-        char file[32];
-        std::snprintf(file, sizeof file, "btn_%d.png", k.key);
-        Sprite* key = Sprite::create(file);
+        Sprite* key = Sprite::create(assets::kKeypadButton(k.key));
         key->setPosition(k.x * sx, k.y * sy);
         key->setScale(sx);
         key->setTag(k.key == kDigitZeroKey ? 0 : k.key);
@@ -128,8 +127,7 @@ bool PopUpScene::onTouchBegan(Touch* touch) {
         Sprite* key = _keys[k - 1];
         if (!key->getBoundingBox().containsPoint(p)) continue;
         audio->playEffect("btn.mp3");
-        char tapClip[32];
-        std::snprintf(tapClip, sizeof tapClip, "g6_tap_%d.mp3", k);
+        const std::string tapClip = assets::kKeypadTap(k);
         if (key->getTag() == kClearKey) {
             audio->playEffect(tapClip);
             pressAnimation(key);

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/AssetManifest.h"
 #include "core/CustomActions.h"
 #include "core/GameRegistry.h"
 #include "core/GameState.h"
@@ -474,8 +475,7 @@ bool DemoLavelScreen::fireEntrance(int row, Touch* touch) {
             audio->playEffect("water.mp3");
             break;
         case EntranceExtra::Phone: {
-            char lit[48];
-            std::snprintf(lit, sizeof lit, "d_game_9_mobile_on_%d.png", random(1, 3));
+            const std::string lit = assets::kPhoneLit(random(1, 3));
             scenery[kPhoneScreenSlot]->runAction(
                 Sequence::create(ImageChange::create("d_game_9_mobile_on.png", 0.0f), ImageChange::create(lit, 0.2f)));
             picture->runAction(Sequence::create(squash(0.5f, 0.95f), squash(0.5f, 1.0f)));
@@ -510,11 +510,7 @@ bool DemoLavelScreen::popBalloonAt(Vec2 worldPoint) {
 
     const int n = std::atoi(hit->getName().c_str());
     auto* pop = Animation::create();
-    for (int frame = 1; frame <= 6; ++frame) {
-        char file[32];
-        std::snprintf(file, sizeof file, "baloon_%d_%d.png", n, frame);
-        pop->addSpriteFrameWithFile(file);
-    }
+    for (int frame = 1; frame <= 6; ++frame) pop->addSpriteFrameWithFile(assets::kBalloonFrame(n, frame));
     pop->setDelayPerUnit(0.1f);
     pop->setRestoreOriginalFrame(true);
     hit->runAction(Sequence::create(Animate::create(pop), Hide::create(), ScaleTo::create(0.0f, 0.0f)));

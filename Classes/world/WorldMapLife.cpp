@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "core/AssetManifest.h"
 #include "core/GameState.h"
 #include "core/Helpers.h"
 #include "core/HitDetectHelper.h"
@@ -36,16 +37,10 @@ constexpr float kBalloonScale = 0.42f;
 constexpr float kBirdScale = 0.7f;
 constexpr float kFlightTop = 1500.0f;  // released birds fly off the top of the world
 
-std::string format(const char* pattern, int n) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, pattern, n);
-    return buf;
-}
-
 /// A frame animation of numbered pictures, `seconds` per frame.
-Animation* frames(const char* pattern, std::initializer_list<int> numbers, float seconds) {
+Animation* frames(const assets::Family& pictures, std::initializer_list<int> numbers, float seconds) {
     auto* a = Animation::create();
-    for (int n : numbers) a->addSpriteFrameWithFile(format(pattern, n));
+    for (int n : numbers) a->addSpriteFrameWithFile(pictures(n));
     a->setDelayPerUnit(seconds);
     return a;
 }
@@ -117,7 +112,7 @@ void DemoLavelScreen::startSlotMotion(int slot) {
             Sprite* digit = createSprite(s, "d_house_1_num_0.png", centre, 0, 1);
             digit->runAction(RepeatForever::create(
                 Sequence::create(DelayTime::create(1.0f + 2.0f * unitRandom()),
-                                 Animate::create(frames("d_house_1_num_%d.png", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0.1f)))));
+                                 Animate::create(frames(assets::kNumberBoardDigit, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0.1f)))));
             break;
         }
         case 48:  // the fountain: three jets, off at first
@@ -134,7 +129,7 @@ void DemoLavelScreen::startSlotMotion(int slot) {
             s->runAction(RepeatForever::create(
                 Sequence::create(DelayTime::create(2.0f), JumpBy::create(1.0f, Vec2(0, 0), 10.0f, 2))));
             s->runAction(RepeatForever::create(
-                Sequence::create(DelayTime::create(3.0f), Animate::create(frames("d_dog_%d.png", {1, 2, 1}, 0.3f)))));
+                Sequence::create(DelayTime::create(3.0f), Animate::create(frames(assets::kDogFrame, {1, 2, 1}, 0.3f)))));
             break;
         case 66:
         case 67:
@@ -155,13 +150,13 @@ void DemoLavelScreen::startSlotMotion(int slot) {
         case 90:  // its fire bobs with it and flickers
             s->runAction(RepeatForever::create(
                 Sequence::create(MoveBy::create(2.0f, Vec2(0, 10)), MoveBy::create(2.0f, Vec2(0, -10)))));
-            s->runAction(Repeat::create(Animate::create(frames("d_game_5_fire_1_%d.png", {1, 2, 3, 4, 5}, 0.1f)), kEndless));
+            s->runAction(Repeat::create(Animate::create(frames(assets::kBalloonFire, {1, 2, 3, 4, 5}, 0.1f)), kEndless));
             break;
         case 92:
         case 93:  // the hens peck
             s->runAction(RepeatForever::create(Sequence::create(
                 DelayTime::create(4.0f),
-                Animate::create(frames(slot == 92 ? "d_house_3_hen_2_%d.png" : "d_house_3_hen_1_%d.png", {1, 2, 1}, 0.3f)))));
+                Animate::create(frames(slot == 92 ? assets::kHenFrame2 : assets::kHenFrame1, {1, 2, 1}, 0.3f)))));
             break;
         case 113: {  // the train smokes
             auto* smoke = ParticleSystemQuad::create("TrainSmoke.plist");
@@ -189,7 +184,7 @@ void DemoLavelScreen::startSlotMotion(int slot) {
 void DemoLavelScreen::addFreeBalloons() {
     for (int i = 0; i < 10; ++i) {
         const int n = i % 5 + 1;
-        Sprite* b = Sprite::create(format("baloon_%d_1.png", n));
+        Sprite* b = Sprite::create(assets::kBalloonFrame(n, 1));
         b->setPosition(world::kSlots[65 + n].x, 103.0f);
         b->setAnchorPoint(Vec2(0.5f, 0.0f));
         b->setName(std::to_string(n));
@@ -231,7 +226,7 @@ void DemoLavelScreen::startSwing() {
 
 void DemoLavelScreen::buildClouds() {
     for (size_t i = 0; i < clouds.size(); ++i) {
-        std::string file = format("cloud_%d.png", random(1, 4));
+        std::string file = assets::kWorldCloud(random(1, 4));
         const float x = float(randomWord() % 11264u + 50u);
         const float y = 600.0f + 100.0f * unitRandom();
         Sprite* c = createSprite(worldLayer, file, Vec2(x, y), 0, 14);
@@ -246,7 +241,7 @@ SkeletonAnimation* DemoLavelScreen::makeBird() {
     auto* bird = SkeletonAnimation::createWithJsonFile("bird.json", "bird.atlas", 1.0f);
     bird->addAnimation(0, "fly", true, 0.0f);
     bird->setScale(kBirdScale);
-    bird->setSkin(format("b%d", int(randomWord() % 5u) + 1));
+    bird->setSkin("b" + std::to_string(int(randomWord() % 5u) + 1));
     bird->setName("bird");
     return bird;
 }
@@ -280,7 +275,7 @@ bool DemoLavelScreen::callBird(Vec2 worldPoint) {
         if (!bird) continue;
         auto* audio = AudioEngine::getInstance();
         audio->stopEffect(birdSoundId);
-        birdSoundId = audio->playEffect(format("bird_%d.mp3", int(randomWord() % 3u) + 1));
+        birdSoundId = audio->playEffect(assets::kBirdCall(int(randomWord() % 3u) + 1));
         bird->setAnimation(0, "touch", false);
         bird->addAnimation(0, "fly", true, 0.0f);
         return true;
@@ -303,7 +298,7 @@ void DemoLavelScreen::reactTrees(Touch* touch, Vec2 worldPoint) {
             breathing ? static_cast<FiniteTimeAction*>(Repeat::create(treeBreath(), kEndless)) : treeRock(slot);
         tree->runAction(Sequence::create(squash(0.5f, 0.95f), squash(0.5f, 1.0f), after));
         startTreeSway(tree, slot);
-        AudioEngine::getInstance()->playEffect(format("tree_touch_%d.mp3", random(1, 3)));
+        AudioEngine::getInstance()->playEffect(assets::kTreeTouch(random(1, 3)));
         treeExtra(tree, slot, worldPoint);
     }
 }
