@@ -60,6 +60,9 @@ std::string usageText() {
            "  --screenshots DIR   folder for the pictures the script's screenshot command writes\n"
            "                      (default: the current folder)\n"
            "  --publisher NAME    publisher name used in the store search address\n"
+           "  --monkey N          headless: play seeded random touches (taps, holds, drags, several\n"
+           "                      fingers, cancels, touches outside, background) instead of a script\n"
+           "                      for --seconds; a summary goes to standard error\n"
            "  --help              show this text\n"
            "\n"
            "Script commands (one a line, # starts a comment; times in seconds of game time,\n"
@@ -97,6 +100,12 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
          }}},
         {"--screenshots", {"a folder", [&](const std::string& v) { o.screenshots = v; return !v.empty(); }}},
         {"--publisher", {"a name", [&](const std::string& v) { o.publisher = v; return !v.empty(); }}},
+        {"--monkey", {"a whole number from 0 to 4294967295", [&](const std::string& v) {
+             uint64_t s = 0;
+             if (!parseUnsigned(v, 0xffffffffu, s)) return false;
+             o.monkey = uint32_t(s);
+             return true;
+         }}},
     };
 
     for (size_t i = 0; i < args.size(); ++i) {
@@ -138,6 +147,11 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
             return false;
         }
     }
+    if (o.monkey && !o.script.empty()) {
+        error = "--monkey plays instead of a script: give --monkey or --script, not both";
+        return false;
+    }
+    if (o.monkey) o.headless = true;  // the monkey plays as fast as the machine allows
     out = o;
     return true;
 }

@@ -21,6 +21,7 @@
 #include <eng/Trace.h>
 
 #include "platform/NativeEntry.h"
+#include "Monkey.h"
 #include "Script.h"
 #include "ScriptPlayer.h"
 #include "TraceWriter.h"
@@ -91,6 +92,7 @@ private:
     Script _script;
     bool _haveScript = false;
     std::unique_ptr<ScriptPlayer> _player;
+    std::unique_ptr<Monkey> _monkey;
     TraceWriter _trace;
     bool _headless = true;
     eng::RefPtr<eng::GLView> _view;
@@ -149,14 +151,19 @@ int Session::prepare() {
 
 int Session::startGame() {
     _started = true;
-    uint32_t seed = _opt.seed ? *_opt.seed : seedFromClock();
+    // A monkey run is replayed from its one number: it seeds the game too unless --seed says otherwise.
+    uint32_t seed = _opt.seed ? *_opt.seed : _opt.monkey ? *_opt.monkey : seedFromClock();
     eng::seedAll(seed);
     // The seed goes to stderr, never into the trace: replaying needs it, comparing traces
     // must not see it.
-    message("seed " + std::to_string(seed) + (_opt.seed ? "" : " (from the clock; replay with --seed)"));
+    message("seed " + std::to_string(seed) + (_opt.seed || _opt.monkey ? "" : " (from the clock; replay with --seed)"));
 
-    if (_trace.isOpen()) {
+    if (_trace.isOpen() || _opt.monkey) {
         eng::trace::setSink([this](const std::string& ev, Json fields) {
+            // The monkey reads the game's log, as a tester reading the console would.
+            if (_monkey && ev == "log" && fields.contains("text") && fields["text"].is_string())
+                _monkey->observeLog(fields["text"].get<std::string>());
+            if (!_trace.isOpen()) return;
             auto* d = eng::Director::peekInstance();
             _trace.write(d ? d->getTotalTime() : 0.0, d ? d->getTotalFrames() : 0, ev, fields);
         });
@@ -211,6 +218,12 @@ int Session::startGame() {
     ScriptPlayer::Hooks hooks;
     hooks.screenshot = [this](const std::string& name, std::string& error) { return takeScreenshot(name, error); };
     _player = std::make_unique<ScriptPlayer>(_haveScript ? _script : Script{}, std::move(hooks));
+    if (_opt.monkey) {
+        Monkey::Hooks monkeyHooks;
+        monkeyHooks.background = [app] { app->applicationDidEnterBackground(); };
+        monkeyHooks.foreground = [app] { app->applicationWillEnterForeground(); };
+        _monkey = std::make_unique<Monkey>(*_opt.monkey, std::move(monkeyHooks));
+    }
     return kExitOk;
 }
 
@@ -230,8 +243,15 @@ int Session::runHeadless() {
     for (uint64_t step = 0;; ++step) {
         if (!runScriptStep(step)) return kExitFailure;
         if (step >= total) break;
+        if (_monkey) _monkey->step(step);
         director->mainLoop(kFrameSeconds);
         _trace.flush();
+    }
+    if (_monkey) {
+        _monkey->finish();
+        director->mainLoop(kFrameSeconds);  // the last lifts are delivered
+        _trace.flush();
+        message(_monkey->summaryLine());
     }
     return kExitOk;
 }

@@ -475,3 +475,31 @@ TEST_F(BinaryTest, WindowedPlayRunsTheScriptUntilTheWindowCloses) {
     EXPECT_NE(readFile(trace).find(R"("frame":6,"ev":"dump")"), std::string::npos);
     EXPECT_NE(pngSize(_dir / "shots" / "live.png").first, 0u);
 }
+
+// --- the monkey ------------------------------------------------------------------------
+
+TEST_F(BinaryTest, TheMonkeyPlaysTheSameGameForTheSameNumber) {
+    auto monkey = [&](const char* n) { return run({"--monkey", n, "--seconds", "300", "--trace", "-"}); };
+    Outcome a = monkey("11"), b = monkey("11"), c = monkey("12");
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_NE(a.out, c.out);
+
+    // Its summary names what it sent and where it got to: past the title screen at least.
+    auto at = a.err.find("monkey: ");
+    ASSERT_NE(at, std::string::npos) << a.err;
+    std::string summary = a.err.substr(at, a.err.find('\n', at) - at);
+    for (const char* part : {" touches (", " taps, ", " holds, ", " drags, ", " cancelled, ", " outside the window, ",
+                             " trips to the background, ", "screens reached: MainScene (", "DemoLavelScreen ("})
+        EXPECT_NE(summary.find(part), std::string::npos) << part << " in " << summary;
+    size_t scenes = 0;
+    for (const Json& line : a.lines()) scenes += line["ev"] == "scene";
+    EXPECT_GE(scenes, 2u);
+}
+
+TEST_F(BinaryTest, TheMonkeyPlaysInsteadOfAScript) {
+    Outcome r = run({"--monkey", "1", "--script", file("s.txt", "wait 1\n").string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--monkey"), std::string::npos) << r.err;
+    EXPECT_EQ(run({"--monkey", "-3"}).status, 2);
+}
