@@ -1,6 +1,7 @@
 // The rows of the mini-game table, by the id the world map's entrances set.
 
 #include "core/GameRegistry.h"
+#include "games/BallonPop.h"
 #include "games/TouchLetter.h"
 
 namespace {
@@ -8,6 +9,7 @@ namespace {
 // 1 SelectLetterCapital, 2 SelectNoScene, 3 BallonPop, 4 TouchLetter, 5 ObjectCountingScene,
 // 6 FindMaxNumber, 7 FindMissingNumber, 8 CardMatch, 9 BikeRide.
 const GameRow kGames[] = {
+    {3, "BallonPop", &BallonPop::createScene, nullptr, nullptr},
     {4, "TouchLetter", &TouchLetter::createScene, nullptr, nullptr},
 };
 
