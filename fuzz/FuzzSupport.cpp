@@ -1,0 +1,21 @@
+#include "FuzzTarget.h"
+
+#include <eng/Log.h>
+#include <eng/Texture.h>
+
+#include <filesystem>
+
+namespace fuzz {
+
+void quietEngine() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    eng::setLogToStderr(false);
+    auto empty = std::filesystem::temp_directory_path() / "tilko-fuzz-empty";
+    std::error_code ec;
+    std::filesystem::create_directories(empty, ec);
+    eng::TextureCache::getInstance()->setSearchPath(empty.string());
+}
+
+}  // namespace fuzz
