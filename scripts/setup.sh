@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   openjdk-17-jdk-headless
   fonts-dejavu-core espeak-ng lame
+  clang libclang-rt-14-dev
 )
 
 missing=()
