@@ -4,6 +4,7 @@
 #include <eng/GLView.h>
 
 #include "bridge/NativeInterface.h"
+#include "core/AppLifecycle.h"
 #include "core/GameState.h"
 #include "core/Navigation.h"
 #include "core/PluginKit.h"
@@ -50,6 +51,14 @@ bool AppDelegate::applicationDidFinishLaunching() {
     return true;
 }
 
-void AppDelegate::applicationDidEnterBackground() { eng::Director::getInstance()->stopAnimation(); }
+void AppDelegate::applicationDidEnterBackground() {
+    auto* director = eng::Director::getInstance();
+    director->stopAnimation();
+    lifecycle::enterBackground(director->getRunningScene());
+}
 
-void AppDelegate::applicationWillEnterForeground() { eng::Director::getInstance()->startAnimation(); }
+void AppDelegate::applicationWillEnterForeground() {
+    auto* director = eng::Director::getInstance();
+    director->startAnimation();
+    lifecycle::enterForeground(director->getRunningScene());
+}
