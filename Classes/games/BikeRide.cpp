@@ -13,8 +13,8 @@
 #include "core/GameState.h"
 #include "core/Helpers.h"
 #include "core/MiniGameFrame.h"
+#include "core/Navigation.h"
 #include "screens/CloseClass.h"
-#include "world/DemoLavelScreen.h"
 
 using namespace eng;
 
@@ -148,7 +148,7 @@ bool BikeRide::init() {
     schedule([this](float dt) { MoveAlphabets(dt); }, kNumberInterval, "MoveAlphabets");
 
     addHomeLayer();
-    _close = frame::addCloseControl(this, Close12, kCloseZ);
+    _close = CloseClass::addTo(this, Close12, kCloseZ);
     return true;
 }
 
@@ -261,19 +261,19 @@ void BikeRide::addTreeGroup(float offset) {
             break;
         }
     }
+    bool recycled = group != nullptr;
+    if (!recycled) group = &_treeGroups.emplace_back();
     for (int k = 0; k < 10; ++k) {
         Vec2 at = _treeLayer->convertToNodeSpace(Vec2(kTrees[k].at.x + offset, kTrees[k].at.y));
-        if (group) {
-            Sprite* s = (*group)[k];
+        Sprite*& s = (*group)[k];
+        if (recycled) {
             s->setPosition(at);
             readd(s);
         } else {
-            if (k == 0) group = &_treeGroups.emplace_back();
-            Sprite* s = Sprite::create(kTrees[k].file);
+            s = Sprite::create(kTrees[k].file);
             s->setPosition(at);
             s->setTag(kTrees[k].tag);
             _treeLayer->addChild(s, kTrees[k].z);
-            (*group)[k] = s;
         }
     }
 }
@@ -420,7 +420,7 @@ bool BikeRide::pressHome(Vec2 p) {
     audio->playEffect("btn.mp3");
     frame::purgeTextures();
     _homeButton->runAction(MoveBy::create(1.0f, Vec2(0, 0)));  // keeps the button busy
-    Director::getInstance()->replaceScene(DemoLavelScreen::createScene(), 0.5f);
+    Director::getInstance()->replaceScene(nav::worldMapScene(), 0.5f);
     return true;
 }
 

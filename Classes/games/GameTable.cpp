@@ -2,6 +2,7 @@
 
 #include "core/GameRegistry.h"
 #include "games/BallonPop.h"
+#include "games/BikeRide.h"
 #include "games/TouchLetter.h"
 
 namespace {
@@ -11,6 +12,7 @@ namespace {
 const GameRow kGames[] = {
     {3, "BallonPop", &BallonPop::createScene, nullptr, nullptr},
     {4, "TouchLetter", &TouchLetter::createScene, nullptr, nullptr},
+    {9, "BikeRide", &BikeRide::createScene, nullptr, &BikeRide::stopSounds},
 };
 
 }  // namespace

@@ -98,7 +98,9 @@ TEST_F(WorldEntranceTest, EachEntranceSpeaksItsTitleOnceAndOpensItsGameAfterItsW
         ASSERT_EQ(textureEvents(), 2u);
         EXPECT_EQ(events("textures")[0].fields["op"], "remove_all");
         EXPECT_EQ(events("textures")[1].fields["op"], "remove_unused");
-        EXPECT_FALSE(CallSoundFirstTime);
+        // The scooter ride is built in that same call and takes the flag again at once: it
+        // speaks its introduction.
+        EXPECT_EQ(CallSoundFirstTime, e.game == 9);
         EXPECT_FALSE(GameInFirstTime);
         seconds(1.0);
         if (DemoLavelScreen::sceneForGame(e.game)) {
