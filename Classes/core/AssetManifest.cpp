@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "core/ClipDurations.h"
+#include "core/TracingStrokes.h"
 
 namespace assets {
 namespace {
@@ -96,12 +97,10 @@ constexpr Size kWorldTreeSize[55] = {{0, 0},     {110, 170}, {110, 170}, {120, 1
                                      {110, 170}, {100, 160}, {120, 180}, {110, 170}, {170, 250}, {140, 210}, {140, 210},
                                      {120, 180}, {110, 170}, {120, 170}, {110, 160}, {120, 170}, {120, 170}};
 
-// --- the tracing game's strokes and pieces per number ---------------------------------------
+// --- the tracing game's strokes and pieces per number: the game's own tables -----------------
 
-constexpr int kTraceStrokes[21] = {0, 2, 2, 2, 3, 3, 2, 2, 4, 2, 4, 4, 4, 4, 5, 5, 4, 4, 6, 4, 4};
-constexpr int kTracePieces[21] = {0, 9, 15, 15, 14, 15, 14, 9, 16, 14, 21, 18, 24, 24, 23, 24, 23, 18, 25, 23, 27};
-int strokesOf(int n) { return kTraceStrokes[n]; }
-int piecesOf(int n) { return kTracePieces[n]; }
+int strokesOf(int n) { return tracing::strokeCount[n]; }
+int piecesOf(int n) { return tracing::pieceCount[n]; }
 
 // --- skeletons ------------------------------------------------------------------------------
 
@@ -354,9 +353,9 @@ const Row kRows[] = {
     {.name = "123_write_tree_%d.png", .kind = P, .group = "tracing", .w = 170, .h = 250, .first = 1, .last = 2},
     {.name = "123_write_tree_%d.png", .kind = P, .group = "tracing", .w = 190, .h = 280, .first = 3, .last = 9},
     {.name = "123_write_cloud_%d.png", .kind = P, .group = "tracing", .w = 220, .h = 120, .first = 1, .last = 3},
-    {.name = "capital_%d.png", .kind = P, .group = "tracing", .w = 560, .h = 420, .first = 1, .last = 20},
-    {.name = "line_%d_2_%d.png", .kind = P, .group = "tracing", .w = 560, .h = 420, .first = 1, .last = 20, .first2 = 1, .last2Of = strokesOf},
-    {.name = "character_%d_2_%d.png", .kind = P, .group = "tracing", .w = 560, .h = 420, .first = 1, .last = 20, .first2 = 1, .last2Of = piecesOf},
+    {.name = "capital_%d.png", .kind = P, .group = "tracing", .w = tracing::kArtWidth, .h = tracing::kArtHeight, .first = 1, .last = 20},
+    {.name = "line_%d_2_%d.png", .kind = P, .group = "tracing", .w = tracing::kArtWidth, .h = tracing::kArtHeight, .first = 1, .last = 20, .first2 = 1, .last2Of = strokesOf},
+    {.name = "character_%d_2_%d.png", .kind = P, .group = "tracing", .w = tracing::kArtWidth, .h = tracing::kArtHeight, .first = 1, .last = 20, .first2 = 1, .last2Of = piecesOf},
     {.name = "write.mp3", .kind = S, .group = "tracing"},
     {.name = "1_nw_write.mp3", .kind = S, .group = "shared", .max = 0.78f},
     {.name = "1_nw_Lets learn to write numbers.mp3", .kind = V, .group = "tracing", .text = "Let's learn to write numbers."},
@@ -702,7 +701,7 @@ std::string letterClip(int n) {
     return name;
 }
 
-int traceStrokes(int n) { return n >= 1 && n <= 20 ? kTraceStrokes[n] : 0; }
-int tracePieces(int n) { return n >= 1 && n <= 20 ? kTracePieces[n] : 0; }
+int traceStrokes(int n) { return n >= tracing::kFirstNumber && n <= tracing::kLastNumber ? tracing::strokeCount[n] : 0; }
+int tracePieces(int n) { return n >= tracing::kFirstNumber && n <= tracing::kLastNumber ? tracing::pieceCount[n] : 0; }
 
 }  // namespace assets

@@ -3,6 +3,7 @@
 #include "core/GameRegistry.h"
 #include "games/BallonPop.h"
 #include "games/BikeRide.h"
+#include "games/SelectLetterCapital.h"
 #include "games/TouchLetter.h"
 
 namespace {
@@ -10,6 +11,8 @@ namespace {
 // 1 SelectLetterCapital, 2 SelectNoScene, 3 BallonPop, 4 TouchLetter, 5 ObjectCountingScene,
 // 6 FindMaxNumber, 7 FindMissingNumber, 8 CardMatch, 9 BikeRide.
 const GameRow kGames[] = {
+    // Number tracing opens its number picker, and its close control goes back there.
+    {1, "SelectLetterCapital", &SelectLetterCapital::createScene, &SelectLetterCapital::createScene, nullptr},
     {3, "BallonPop", &BallonPop::createScene, nullptr, nullptr},
     {4, "TouchLetter", &TouchLetter::createScene, nullptr, nullptr},
     {9, "BikeRide", &BikeRide::createScene, nullptr, &BikeRide::stopSounds},

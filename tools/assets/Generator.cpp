@@ -21,6 +21,7 @@
 #include "Png.h"
 #include "Programs.h"
 #include "Skeletons.h"
+#include "core/TracingStrokes.h"
 
 namespace fs = std::filesystem;
 
@@ -72,6 +73,9 @@ std::string dependencies(const assets::Entry& e, const SoundSettings& s) {
             break;
     }
     std::string d = "font " + textFontPath();
+    // The tracing art is drawn from the game's strokes: it is drawn again when they change.
+    if (e.family == "capital_%d.png" || e.family == "line_%d_2_%d.png" || e.family == "character_%d_2_%d.png")
+        d += " strokes " + std::to_string(tracing::artDigest());
     const bool laidOut = e.kind == assets::Kind::Skeleton || e.kind == assets::Kind::Atlas ||
                          e.kind == assets::Kind::BitmapFont || !e.namedBy.empty();
     if (!laidOut) return d;

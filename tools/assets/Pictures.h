@@ -13,6 +13,8 @@ Image drawPicture(const assets::Entry& entry);
 bool drawScreenPicture(const assets::Entry& e, Canvas& c);
 bool drawWorldPicture(const assets::Entry& e, Canvas& c);
 bool drawGamePicture(const assets::Entry& e, Canvas& c);
+/// The tracing game's outline, stroke guides and pieces (PicturesTracing.cpp).
+bool drawTracingPicture(const assets::Entry& e, Canvas& c);
 
 /// True when the name starts with the prefix.
 inline bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }

@@ -398,14 +398,8 @@ bool drawGamePicture(const assets::Entry& e, Canvas& c) {
     } else if (e.family == "123_write_cloud_%d.png" || e.family == "number_counting_cloud_%d.png" ||
                e.family == "find_missing_cloud_%d.png" || e.family == "bike_ride_cloud_%d.png") {
         cloud(c, hash);
-    } else if (e.family == "capital_%d.png") {
-        // Stand-in until the tracing art is made: the number's outline.
-        c.textOutline(num(n), w / 2, h / 2, w * 0.92f, h * 0.9f, rgb(0x1A237E), 6);
-    } else if (e.family == "line_%d_2_%d.png") {
-        c.textOutline(num(n), w / 2, h / 2, w * 0.92f, h * 0.9f, withAlpha(rgb(0xFF9800), 200), 3);
-    } else if (e.family == "character_%d_2_%d.png") {
-        // Every piece is the whole number's shape, so the pixel test finds the number.
-        c.text(num(n), w / 2, h / 2, w * 0.92f, h * 0.9f, paletteColour(n));
+    } else if (drawTracingPicture(e, c)) {
+        // the outline, the stroke guides and the pieces, drawn from the traced strokes
     } else if (f == "bg_select_number.png") {
         board(c, colours::cream, rgb(0x3949AB), "Pick a number");
         // --- counting ---
