@@ -387,11 +387,12 @@ bool opaqueIn(const gen::Image& img, int x0, int y0, int x1, int y1) {
 }
 
 TEST(AssetPictures, PixelTestedPiecesAreTransparentAroundTheirShape) {
-    // Pictures the world map and the tracing game test touches against, pixel by pixel.
+    // Pictures the world map tests touches against, pixel by pixel (the tracing game's pieces
+    // have tests of their own, tracing_art_test).
     for (const char* name : {"d_game_1_house_day.png", "d_game_2_house_night.png", "d_tree_20.png", "d_tree_21.png",
                              "up_tree_1.png", "d_game_8_trian_day.png", "d_game_9_bg.png", "d_game_10_scooter.png",
                              "d_game_6_ground.png", "d_house_3_hen_1_1.png", "d_dog_2.png", "d_game_6_duck_1.png",
-                             "d_banch.png", "d_house_5_center.png", "character_7_2_3.png", "character_20_2_1.png"}) {
+                             "d_banch.png", "d_house_5_center.png"}) {
         SCOPED_TRACE(name);
         const gen::Image img = picture(name);
         const int w = img.width, h = img.height;
