@@ -6,17 +6,16 @@
 #include <eng/Random.h>
 #include <eng/Skeleton.h>
 
-#include <cstdio>
-#include <string>
 
+#include "core/AssetManifest.h"
 #include "core/ClipDurations.h"
 #include "core/CustomActions.h"
 #include "core/GameState.h"
 #include "core/Helpers.h"
 #include "core/MiniGameFrame.h"
+#include "core/Navigation.h"
 #include "core/VoiceFeedback.h"
 #include "screens/CloseClass.h"
-#include "world/DemoLavelScreen.h"  // TEMP until core/Navigation.h lands
 
 using namespace eng;
 
@@ -57,12 +56,6 @@ constexpr uint8_t kOpen = 254;      // open in the current pair, or matched
 constexpr int kNumberClipTag = 0x4E4F;
 // Matched backs go here, out of the way for good.
 const Vec2 kAwayForGood(50000, 9999);
-
-std::string numbered(const char* format, int n) {
-    char file[48];
-    std::snprintf(file, sizeof file, format, n);
-    return file;
-}
 }  // namespace
 
 Scene* CardMatch::createScene() {
@@ -105,7 +98,7 @@ bool CardMatch::init() {
 
     addMascot();
     addOverlay();
-    _close = frame::addCloseControl(this, Close1, kCloseZ);
+    _close = CloseClass::addTo(this, Close1, kCloseZ);
     showFacesUp();
 
     startLock = true;
@@ -122,7 +115,7 @@ void CardMatch::deal() {
         while (numberUsed[n]) n = random(1, 20);
         numberUsed[n] = true;
         for (int card : {i, i + kPairs}) {
-            faces[card] = Sprite::create(numbered("memory_card_%d.png", n));
+            faces[card] = Sprite::create(assets::kMemoryCard(n));
             faces[card]->setTag(n);
             backs[card]->setTag(n);
             faces[card]->setVisible(false);
@@ -214,7 +207,7 @@ bool CardMatch::pressHome(Vec2 p) {
     audio->stopAllEffects();
     audio->playEffect("btn.mp3");
     _home->runAction(MoveBy::create(1.0f, Vec2(0, 0)));
-    Director::getInstance()->replaceScene(DemoLavelScreen::createScene(), 0.5f);
+    Director::getInstance()->replaceScene(nav::worldMapScene(), 0.5f);
     return true;
 }
 
@@ -305,7 +298,7 @@ void CardMatch::answerMismatch() {
     AudioEngine::getInstance()->stopAllEffects();
     int k = random(1, 5);
     runAction(Sequence::create(DelayTime::create(kSpeechDelay),
-                               SoundAction::create(numbered("negative_%d.mp3", k), NegetiveSoundDuration1[k], 0)));
+                               SoundAction::create(assets::kNegativeClip(k), NegetiveSoundDuration1[k], 0)));
     faces[firstIndex]->setOpacity(kFaceDown);
     faces[secondIndex]->setOpacity(kFaceDown);
     scheduleOnce([this](float dt) { FlipCard(dt); }, kTurnBackAfter, "FlipCard");

@@ -3,6 +3,8 @@
 #include "core/GameRegistry.h"
 #include "games/BallonPop.h"
 #include "games/BikeRide.h"
+#include "games/CardMatch.h"
+#include "games/FindMissingNumber.h"
 #include "games/SelectLetterCapital.h"
 #include "games/TouchLetter.h"
 
@@ -15,6 +17,8 @@ const GameRow kGames[] = {
     {1, "SelectLetterCapital", &SelectLetterCapital::createScene, &SelectLetterCapital::createScene, nullptr},
     {3, "BallonPop", &BallonPop::createScene, nullptr, nullptr},
     {4, "TouchLetter", &TouchLetter::createScene, nullptr, nullptr},
+    {7, "FindMissingNumber", &FindMissingNumber::createScene, nullptr, nullptr},
+    {8, "CardMatch", &CardMatch::createScene, nullptr, nullptr},
     {9, "BikeRide", &BikeRide::createScene, nullptr, &BikeRide::stopSounds},
 };
 

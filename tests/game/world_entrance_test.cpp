@@ -98,10 +98,11 @@ TEST_F(WorldEntranceTest, EachEntranceSpeaksItsTitleOnceAndOpensItsGameAfterItsW
         ASSERT_EQ(textureEvents(), 2u);
         EXPECT_EQ(events("textures")[0].fields["op"], "remove_all");
         EXPECT_EQ(events("textures")[1].fields["op"], "remove_unused");
-        // The scooter ride is built in that same call and takes the flag again at once: it
-        // speaks its introduction.
-        EXPECT_EQ(CallSoundFirstTime, e.game == 9);
-        EXPECT_FALSE(GameInFirstTime);
+        // Cleared for the game, whose set-up, run in that same call, may take them up again at
+        // once: the scooter ride and the memory cards speak their introduction, the train
+        // shows its drag hint.
+        EXPECT_EQ(CallSoundFirstTime, e.game == 9 || e.game == 8);
+        EXPECT_EQ(GameInFirstTime, e.game == 7);
         seconds(1.0);
         if (DemoLavelScreen::sceneForGame(e.game)) {
             // A built game opens through a 0.5 s fade (the map is gone then).
