@@ -6,6 +6,8 @@
 #include "games/CardMatch.h"
 #include "games/FindMissingNumber.h"
 #include "games/SelectLetterCapital.h"
+#include "games/NumberCountingScene.h"
+#include "games/SelectNoScene.h"
 #include "games/TouchLetter.h"
 
 namespace {
@@ -15,6 +17,8 @@ namespace {
 const GameRow kGames[] = {
     // Number tracing opens its number picker, and its close control goes back there.
     {1, "SelectLetterCapital", &SelectLetterCapital::createScene, &SelectLetterCapital::createScene, nullptr},
+    // The counting game is entered through its picker, and its close control goes back there.
+    {2, "SelectNoScene", &SelectNoScene::createScene, &SelectNoScene::createScene, &NumberCountingScene::stopSounds},
     {3, "BallonPop", &BallonPop::createScene, nullptr, nullptr},
     {4, "TouchLetter", &TouchLetter::createScene, nullptr, nullptr},
     {7, "FindMissingNumber", &FindMissingNumber::createScene, nullptr, nullptr},
