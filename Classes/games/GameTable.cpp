@@ -4,6 +4,7 @@
 #include "games/BallonPop.h"
 #include "games/BikeRide.h"
 #include "games/CardMatch.h"
+#include "games/FindMaxNumber.h"
 #include "games/FindMissingNumber.h"
 #include "games/SelectLetterCapital.h"
 #include "games/NumberCountingScene.h"
@@ -21,6 +22,7 @@ const GameRow kGames[] = {
     {2, "SelectNoScene", &SelectNoScene::createScene, &SelectNoScene::createScene, &NumberCountingScene::stopSounds},
     {3, "BallonPop", &BallonPop::createScene, nullptr, nullptr},
     {4, "TouchLetter", &TouchLetter::createScene, nullptr, nullptr},
+    {6, "FindMaxNumber", &FindMaxNumber::createScene, nullptr, nullptr},
     {7, "FindMissingNumber", &FindMissingNumber::createScene, nullptr, nullptr},
     {8, "CardMatch", &CardMatch::createScene, nullptr, nullptr},
     {9, "BikeRide", &BikeRide::createScene, nullptr, &BikeRide::stopSounds},
