@@ -99,9 +99,9 @@ TEST_F(WorldEntranceTest, EachEntranceSpeaksItsTitleOnceAndOpensItsGameAfterItsW
         EXPECT_EQ(events("textures")[0].fields["op"], "remove_all");
         EXPECT_EQ(events("textures")[1].fields["op"], "remove_unused");
         // Cleared for the game, whose set-up, run in that same call, may take them up again at
-        // once: the scooter ride and the memory cards speak their introduction, the train
-        // shows its drag hint.
-        EXPECT_EQ(CallSoundFirstTime, e.game == 9 || e.game == 8);
+        // once: the scooter ride, the memory cards and the fishing game speak their
+        // introduction, the train shows its drag hint.
+        EXPECT_EQ(CallSoundFirstTime, e.game == 9 || e.game == 8 || e.game == 6);
         EXPECT_EQ(GameInFirstTime, e.game == 7);
         seconds(1.0);
         if (DemoLavelScreen::sceneForGame(e.game)) {
