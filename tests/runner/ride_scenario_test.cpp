@@ -1,0 +1,246 @@
+// The scooter ride played end to end by the game binary, the way QA replays it: the
+// scenarios tests/runner/scooter_ride.txt and scooter_ride_leave.txt reach the ride from the
+// title screen, and these checks read the trace and its dumps. The number placement is the
+// game's own random draw; every check holds for whatever the draw gives.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+std::vector<Json> play(const std::string& scenario) {
+    char folder[] = "/tmp/tilko-ride-XXXXXX";
+    if (!::mkdtemp(folder)) return {};
+    std::string command = std::string("SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '") + TILKO_BINARY +
+                          "' --headless --seed 7 --script '" + TILKO_SOURCE_DIR + "/tests/runner/" + scenario +
+                          "' --trace - --screenshots " + folder + " 2>/dev/null";
+    std::vector<Json> lines;
+    FILE* out = ::popen(command.c_str(), "r");
+    if (!out) return lines;
+    std::string line;
+    char buf[1 << 16];
+    while (size_t n = std::fread(buf, 1, sizeof buf, out)) {
+        for (size_t k = 0; k < n; ++k) {
+            if (buf[k] != '\n') {
+                line += buf[k];
+                continue;
+            }
+            lines.push_back(Json::parse(line));
+            line.clear();
+        }
+    }
+    EXPECT_EQ(::pclose(out), 0) << scenario;
+    std::filesystem::remove_all(folder);
+    return lines;
+}
+
+// What one dump shows of the ride.
+struct Number {
+    int n;
+    float y;        // on the road layer: 317 on the road, 618 in the air (before bobbing)
+    float maxX;     // right edge on screen
+    bool collected;
+};
+struct RideView {
+    long long frame;
+    float roadX;
+    float bikeY;
+    float bikeLeft;  // left edge of the collecting box of the bike on screen
+    std::vector<Number> numbers;
+    float slotOneX;
+    bool slotsMoving;
+    std::map<int, Json> finish;  // board numbers by n
+    bool ended;                  // the board is up
+};
+
+const Json* child(const Json& node, const std::function<bool(const Json&)>& pred) {
+    for (const Json& c : node["children"])
+        if (pred(c)) return &c;
+    return nullptr;
+}
+bool holds(const Json& layer, const std::string& texture) {
+    for (const Json& c : layer["children"])
+        if (c.value("texture", "") == texture) return true;
+    return false;
+}
+bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+std::optional<RideView> viewOf(const Json& dump) {
+    const Json* ride = child(dump["scene"], [](const Json& c) { return c.value("class", "") == "BikeRide"; });
+    if (!ride) return std::nullopt;
+    RideView v{};
+    v.frame = dump["frame"];
+    const Json* road = child(*ride, [](const Json& c) { return holds(c, "bg_bike_ride_tilable_road_1.png"); });
+    const Json* bike = child(*ride, [](const Json& c) { return holds(c, "bike_ride_main_bike_front_3.png"); });
+    if (!road || !bike) return std::nullopt;
+    v.roadX = (*road)["pos"][0];
+    v.bikeY = (*bike)["pos"][1];
+    const Json* front = child(*bike, [](const Json& c) { return c.value("texture", "") == "bike_ride_main_bike_front_3.png"; });
+    v.bikeLeft = float((*front)["bbox"][0]) - 20;
+    for (const Json& s : (*road)["children"]) {
+        std::string t = s.value("texture", "");
+        if (!startsWith(t, "bike_ride_number_")) continue;
+        float maxX = float(s["bbox"][0]) + float(s["bbox"][2]);
+        v.numbers.push_back({s["tag"], s["pos"][1], maxX, s["opacity"] == 254});
+    }
+    for (const Json& s : (*ride)["children"]) {
+        std::string t = s.value("texture", "");
+        if (t == "bike_ride_bar_nuber_empty_1.png" || t == "bike_ride_bar_nuber_fill_1.png") {
+            v.slotOneX = s["pos"][0];
+            v.slotsMoving = s["actions"] != 0;
+        }
+        if (startsWith(t, "letter_finish_fill_")) v.finish[std::stoi(t.substr(19))] = s;
+        if (t == "bg_car_ride_letters.png") v.ended = true;
+    }
+    return v;
+}
+
+bool inAir(const Number& n) { return n.y > 450; }
+
+class RideScenarioTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        trace = new std::vector<Json>(play("scooter_ride.txt"));
+        for (const Json& e : *trace)
+            if (e["ev"] == "dump")
+                if (auto v = viewOf(e)) views->push_back(*v);
+    }
+    static void TearDownTestSuite() {
+        delete trace;
+        views->clear();
+    }
+    static std::vector<Json>* trace;
+    static inline std::vector<RideView>* views = new std::vector<RideView>();
+};
+std::vector<Json>* RideScenarioTest::trace = nullptr;
+
+}  // namespace
+
+TEST_F(RideScenarioTest, RidesWhileAnyFingerStaysDownAndACancelIsALift) {
+    // The scenario's first dumps: standing; the ride finger lifted while the jump finger
+    // stays (twice, ten frames apart); the last finger lifted (twice); a cancel (twice).
+    ASSERT_GE(views->size(), 7u);
+    const auto& v = *views;
+    EXPECT_EQ(v[0].roadX, -88.0f);
+    EXPECT_FLOAT_EQ(v[2].roadX, v[1].roadX - 80);  // still riding: 8 points a frame
+    EXPECT_LT(v[1].roadX, v[0].roadX);
+    EXPECT_EQ(v[4].roadX, v[3].roadX);  // both lifted: standing
+    EXPECT_EQ(v[6].roadX, v[5].roadX);  // cancelled: standing
+    EXPECT_LT(v[5].roadX, v[4].roadX);  // it had ridden before the cancel
+}
+
+// Dumps 7 to 63 of the scenario are the part ridden without a jump; the jumping follows.
+constexpr size_t kNoJumpFrom = 7, kNoJumpTo = 63;
+
+TEST_F(RideScenarioTest, AirNumbersNeedAJumpAndRoadNumbersAreCollectedOnTheWay) {
+    ASSERT_GT(views->size(), kNoJumpTo);
+    int passedRoad = 0;
+    std::set<int> seen;
+    for (size_t k = 0; k < views->size(); ++k) {
+        const RideView& v = (*views)[k];
+        bool jumping = k > kNoJumpTo;
+        if (k >= kNoJumpFrom && !jumping) {
+            EXPECT_EQ(v.bikeY, 0.0f) << v.frame;
+        }
+        for (const Number& n : v.numbers) {
+            seen.insert(n.n);
+            // Without a jump an air number is never collected.
+            if (!jumping && inAir(n)) {
+                EXPECT_FALSE(n.collected) << "air number " << n.n << " at frame " << v.frame;
+            }
+            // Once past the bike a number on the road has been collected, jump or no jump.
+            if (n.maxX < v.bikeLeft && !inAir(n)) {
+                EXPECT_TRUE(n.collected) << "road number " << n.n << " at frame " << v.frame;
+                ++passedRoad;
+            }
+        }
+    }
+    EXPECT_GT(passedRoad, 0);
+    EXPECT_EQ(seen.size(), 20u);
+    // Every collection is said: the clips "n.mp3" name exactly the collected numbers.
+    std::set<int> said;
+    for (const Json& e : *trace)
+        if (e["ev"] == "effect") {
+            std::string f = e["file"];
+            if (f.size() > 4 && f.find_first_not_of("0123456789") == f.size() - 4 && f.substr(f.size() - 4) == ".mp3")
+                said.insert(std::stoi(f));
+        }
+    std::set<int> collected;
+    for (const Number& n : views->back().numbers)
+        if (n.collected) collected.insert(n.n);
+    EXPECT_EQ(said, collected);
+}
+
+TEST_F(RideScenarioTest, TheBarShiftsAtTheNinthThirteenthAndSeventeenthNumber) {
+    std::set<float> shifts;
+    for (const RideView& v : *views) {
+        if (v.slotsMoving || v.numbers.empty()) continue;
+        int sent = 0;
+        for (const Number& n : v.numbers) sent = std::max(sent, n.n);
+        int steps = (sent >= 9) + (sent >= 13) + (sent >= 17);
+        EXPECT_FLOAT_EQ(v.slotOneX, 40.0f - 600.0f * steps) << "after number " << sent;
+        shifts.insert(v.slotOneX);
+    }
+    EXPECT_EQ(shifts, (std::set<float>{-1760, -1160, -560, 40}));
+}
+
+TEST_F(RideScenarioTest, TwentyEndsTheRideAndTheBoardShowsExactlyTheCollectedNumbers) {
+    const RideView& last = views->back();
+    ASSERT_TRUE(last.ended);
+    std::set<int> collected;
+    for (const Number& n : last.numbers)
+        if (n.collected) collected.insert(n.n);
+    EXPECT_TRUE(collected.count(20));  // twenty comes on the road
+    ASSERT_EQ(last.finish.size(), 20u);
+    for (auto& [n, sprite] : last.finish) {
+        bool shown = float(sprite["pos"][1]) < 1000;
+        EXPECT_EQ(shown, collected.count(n) == 1) << n;
+    }
+    // Nothing was sent after twenty.
+    for (const RideView& v : *views) EXPECT_LE(v.numbers.size(), 20u);
+}
+
+TEST(RideLeaveScenario, LeavingThroughTheCloseControlStopsEveryScooterSound) {
+    std::vector<Json> trace = play("scooter_ride_leave.txt");
+    long long left = -1;
+    int rideScenes = 0;
+    for (const Json& e : trace)
+        if (e["ev"] == "scene") {
+            if (e["name"] == "BikeRide") ++rideScenes;
+            if (e["name"] == "DemoLavelScreen" && rideScenes > 0) left = e["frame"];
+        }
+    ASSERT_EQ(rideScenes, 1);
+    ASSERT_GT(left, 0) << "the close control did not leave";
+    // Each scooter sound is stopped by the time the map comes, and none starts after.
+    std::map<long long, long long> loops;  // id -> frame it started
+    std::set<long long> stopped;
+    for (const Json& e : trace) {
+        long long frame = e["frame"];
+        if (e["ev"] == "effect" && e["file"] == "scooter_loop.mp3") {
+            EXPECT_LT(frame, left);
+            loops[e["id"]] = frame;
+        }
+        if (frame > left) continue;
+        if (e["ev"] == "effect_stop") stopped.insert(e["id"].get<long long>());
+        if (e["ev"] == "effects_stop_all")
+            for (auto& [id, from] : loops) stopped.insert(id);
+    }
+    ASSERT_FALSE(loops.empty());
+    for (auto& [id, from] : loops) EXPECT_TRUE(stopped.count(id)) << "scooter loop " << id;
+    for (const Json& e : trace)
+        if (e["ev"] == "effect" && e["frame"] >= left - 30) {
+            EXPECT_NE(e["file"], "car_2_stop.mp3");
+        }
+}
