@@ -1,0 +1,333 @@
+// Balloon pop and min/max fishing played by the game binary through the world map, as QA
+// plays them: the numbers on the balloons over many seeds, wrong taps in one frame, five
+// pops in one frame with the overlay and the spoken result on time; the fishing task's right
+// answer over many seeds, the opening voice's lock, the rope's aim and the overlay.
+//
+// The balloons move, so a run that taps them is planned from a first run with the same seed
+// and script that dumps the scene at the frames of the taps: until a balloon is popped
+// nothing a touch does changes the physics, so the second run finds them where the dumps say.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/ClipDurations.h"
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+struct Played {
+    std::vector<Json> events;
+    std::vector<Json> dumps() const {
+        std::vector<Json> d;
+        for (const Json& e : events)
+            if (e["ev"] == "dump") d.push_back(e);
+        return d;
+    }
+    /// Frames of the effects whose file is `file` (or starts with it when `prefix`).
+    std::vector<long long> effectFrames(const std::string& file, bool prefix = false) const {
+        std::vector<long long> f;
+        for (const Json& e : events)
+            if (e["ev"] == "effect") {
+                std::string name = e["file"];
+                if (prefix ? name.rfind(file, 0) == 0 : name == file) f.push_back(e["frame"]);
+            }
+        return f;
+    }
+    std::vector<long long> logFrames(const std::string& text) const {
+        std::vector<long long> f;
+        for (const Json& e : events)
+            if (e["ev"] == "log" && e["text"] == text) f.push_back(e["frame"]);
+        return f;
+    }
+    std::string lastScene() const {
+        std::string name;
+        for (const Json& e : events)
+            if (e["ev"] == "scene") name = e["name"];
+        return name;
+    }
+};
+
+// Opens a game from the world map: the title's play button, the map's ride-in, the right
+// arrow held until the entrance stands in view, a tap on it, its wait and fade.
+const char* const kToBalloons =
+    "wait 1\n"
+    "tap 516 162\n"
+    "wait 6\n"
+    "hold 961 244 8.4\n"
+    "wait 0.3\n"
+    "tap 522 200\n"  // the balloon tree
+    "wait 2.2\n";
+const char* const kToFishing =
+    "wait 1\n"
+    "tap 516 162\n"
+    "wait 6\n"
+    "hold 961 244 17.5\n"
+    "wait 0.3\n"
+    "tap 590 180\n"  // the pond's pier
+    "wait 2.2\n";
+
+class BalloonFishingRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _dir = fs::temp_directory_path() / ("tilko-popfish-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(_dir);
+        fs::create_directories(_dir);
+    }
+    void TearDown() override { fs::remove_all(_dir); }
+
+    Played play(unsigned seed, const std::string& script) {
+        fs::path in = _dir / "scenario.txt", out = _dir / "trace.jsonl";
+        std::ofstream(in) << script;
+        std::string cmd = std::string("SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '") + TILKO_BINARY +
+                          "' --headless --seed " + std::to_string(seed) + " --script '" + in.string() +
+                          "' --trace '" + out.string() + "' 2>/dev/null";
+        Played r;
+        if (std::system(cmd.c_str()) != 0) {
+            ADD_FAILURE() << "the run failed: " << cmd;
+            return r;
+        }
+        std::ifstream t(out);
+        for (std::string line; std::getline(t, line);) r.events.push_back(Json::parse(line));
+        return r;
+    }
+
+    fs::path _dir;
+};
+
+// --- reading dumps -----------------------------------------------------------------------------
+
+/// The node of the game layer (class `name`) in a dump.
+const Json* gameLayer(const Json& dump, const std::string& name) {
+    for (const Json& c : dump["scene"]["children"])
+        if (c.contains("class") && c["class"] == name) return &c;
+    return nullptr;
+}
+
+bool hasTexture(const Json& n, const std::string& prefix) {
+    return n.contains("texture") && n["texture"].get<std::string>().rfind(prefix, 0) == 0;
+}
+
+struct Box {
+    double x, y, w, h;
+    bool contains(double px, double py) const { return px >= x && px <= x + w && py >= y && py <= y + h; }
+};
+Box boxOf(const Json& n) { return {n["bbox"][0], n["bbox"][1], n["bbox"][2], n["bbox"][3]}; }
+
+struct Balloon {
+    int number;
+    Box box;
+    bool tappable;
+};
+std::vector<Balloon> balloonsOf(const Json& dump) {
+    std::vector<Balloon> out;
+    const Json* layer = gameLayer(dump, "BallonPop");
+    if (!layer) return out;
+    for (const Json& c : (*layer)["children"])
+        if (hasTexture(c, "baloon_")) out.push_back({std::stoi(c["name"].get<std::string>()), boxOf(c), c["opacity"] == 255});
+    return out;
+}
+int askedNumber(const Json& dump) {
+    const Json* layer = gameLayer(dump, "BallonPop");
+    for (const Json& c : (*layer)["children"])
+        if (c["type"] == "Label") return std::stoi(c["text"].get<std::string>());
+    return 0;
+}
+/// A point of balloon i that no other tappable balloon covers.
+std::optional<std::pair<double, double>> clearPoint(const std::vector<Balloon>& all, size_t i) {
+    const Box& b = all[i].box;
+    for (double fy : {0.5, 0.35, 0.65, 0.2, 0.8})
+        for (double fx : {0.5, 0.3, 0.7}) {
+            double px = b.x + fx * b.w, py = b.y + fy * b.h;
+            if (px < 5 || px > 1019 || py < 5 || py > 763) continue;
+            bool covered = false;
+            for (size_t k = 0; k < all.size(); ++k)
+                covered |= k != i && all[k].tappable && all[k].box.contains(px, py);
+            if (!covered) return std::make_pair(px, py);
+        }
+    return std::nullopt;
+}
+/// The overlay layer of a game: the Layer child holding "overlay.png".
+const Json* overlayOf(const Json& layer) {
+    for (const Json& c : layer["children"])
+        if (c["type"] == "Layer")
+            for (const Json& g : c["children"])
+                if (hasTexture(g, "overlay.png")) return &c;
+    return nullptr;
+}
+
+std::string touchLine(const char* kind, int finger, std::pair<double, double> p) {
+    std::ostringstream s;
+    s << kind << " " << finger << " " << p.first << " " << p.second << "\n";
+    return s.str();
+}
+
+}  // namespace
+
+TEST_F(BalloonFishingRun, FiveBalloonsCarryTheAskedNumberAndFiveOthersOverManySeeds) {
+    std::set<int> asked;
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        Played r = play(seed, std::string(kToBalloons) + "wait 1\ndump\n");
+        ASSERT_EQ(r.lastScene(), "BallonPop");
+        auto dumps = r.dumps();
+        ASSERT_EQ(dumps.size(), 1u);
+        int n = askedNumber(dumps[0]);
+        asked.insert(n);
+        std::multiset<int> others;
+        int right = 0;
+        for (const Balloon& b : balloonsOf(dumps[0])) {
+            if (b.number == n)
+                ++right;
+            else
+                others.insert(b.number);
+        }
+        EXPECT_EQ(right, 5);
+        EXPECT_EQ(others.size(), 5u);
+        EXPECT_EQ(std::set<int>(others.begin(), others.end()).size(), 5u);
+        EXPECT_EQ(others.count(n), 0u);
+    }
+    EXPECT_GE(asked.size(), 6u);
+}
+
+TEST_F(BalloonFishingRun, WrongTapsGiveOneFeedbackAndFivePopsEndTheGameOnTime) {
+    const unsigned seed = 7;
+    // Past the introduction (0.1 + 3.24 + 5 s), then: two wrong taps in one frame, a third
+    // 0.2 s later, and 1 s after it the five right balloons in one frame.
+    const std::string plan = std::string(kToBalloons) + "wait 8.5\ndump\nframes 12\ndump\nframes 60\ndump\n";
+    Played first = play(seed, plan);
+    ASSERT_EQ(first.lastScene(), "BallonPop");
+    auto d = first.dumps();
+    ASSERT_EQ(d.size(), 3u);
+    const int n = askedNumber(d[0]);
+
+    auto pick = [&](const Json& dump, bool right, int count) {
+        std::vector<std::pair<double, double>> points;
+        auto all = balloonsOf(dump);
+        for (size_t i = 0; i < all.size() && int(points.size()) < count; ++i)
+            if ((all[i].number == n) == right)
+                if (auto p = clearPoint(all, i)) points.push_back(*p);
+        return points;
+    };
+    auto wrong0 = pick(d[0], false, 2), wrong1 = pick(d[1], false, 1), right = pick(d[2], true, 5);
+    ASSERT_EQ(wrong0.size(), 2u);
+    ASSERT_EQ(wrong1.size(), 1u);
+    ASSERT_EQ(right.size(), 5u) << "five right balloons each with a point of its own";
+
+    std::string script = std::string(kToBalloons) + "wait 8.5\n";
+    script += touchLine("down", 5, wrong0[0]) + touchLine("down", 6, wrong0[1]) + "frames 1\n";
+    script += touchLine("up", 5, wrong0[0]) + touchLine("up", 6, wrong0[1]) + "frames 11\n";
+    script += touchLine("down", 5, wrong1[0]) + "frames 1\n" + touchLine("up", 5, wrong1[0]) + "frames 59\n";
+    for (int f = 0; f < 5; ++f) script += touchLine("down", f, right[size_t(f)]);
+    script += "frames 1\n";
+    for (int f = 0; f < 5; ++f) script += touchLine("up", f, right[size_t(f)]);
+    script += "frames 146\ndump\nframes 6\ndump\nwait 6\ndump\n";
+    Played r = play(seed, script);
+    ASSERT_EQ(r.lastScene(), "BallonPop");
+
+    // One feedback for the three wrong taps.
+    EXPECT_EQ(r.effectFrames("negative_", true).size(), 1u);
+    // The five pops, all in the frame of the fingers.
+    auto pops = r.logFrames("True");
+    ASSERT_EQ(pops.size(), 5u);
+    const long long popped = pops[0];
+    EXPECT_EQ(pops[4], popped);
+
+    // The overlay comes 2.5 s after the last pop.
+    auto dumps = r.dumps();
+    ASSERT_EQ(dumps.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        const Json* layer = gameLayer(dumps[size_t(k)], "BallonPop");
+        ASSERT_NE(layer, nullptr);
+        const Json* overlay = overlayOf(*layer);
+        ASSERT_NE(overlay, nullptr);
+        long long at = dumps[size_t(k)]["frame"].get<long long>() - popped;
+        EXPECT_EQ((*overlay)["pos"][0].get<double>() == 0.0, at >= 150) << "at frame " << at << " after the pops";
+    }
+    // Every balloon has flown off the top.
+    for (const Balloon& b : balloonsOf(dumps[2])) EXPECT_GT(b.box.y, 768) << b.number;
+
+    // The number and its object word from 5.86 s, one after the other.
+    auto number = r.effectFrames(std::to_string(n) + ".mp3");
+    auto object = r.effectFrames(std::to_string(n) + "_1.mp3");
+    ASSERT_FALSE(number.empty());
+    ASSERT_EQ(object.size(), 1u);
+    EXPECT_NEAR(double(number.back() - popped), (5.86 + 0.1) * 60, 2);
+    EXPECT_NEAR(double(object[0] - number.back()), BallonSundDurationNOo[n] * 60, 2);
+}
+
+TEST_F(BalloonFishingRun, FishingCatchesTheLargestOrSmallestNumberShown) {
+    std::set<int> tasks;
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        Played look = play(seed, std::string(kToFishing) + "dump\n");
+        ASSERT_EQ(look.lastScene(), "FindMaxNumber");
+        auto looked = look.dumps();
+        ASSERT_EQ(looked.size(), 1u);
+        const Json* layer = gameLayer(looked[0], "FindMaxNumber");
+        ASSERT_NE(layer, nullptr);
+        std::vector<std::pair<int, Box>> numbers;
+        for (const Json& c : (*layer)["children"])
+            if (hasTexture(c, "max_min_")) numbers.push_back({c["tag"].get<int>(), boxOf(c)});
+        ASSERT_EQ(numbers.size(), 3u);
+        const bool maximum = !look.logFrames("WhichFindNo :1").empty();
+        tasks.insert(maximum ? 1 : 2);
+        auto right = maximum ? std::max_element(numbers.begin(), numbers.end(),
+                                                [](auto& a, auto& b) { return a.first < b.first; })
+                             : std::min_element(numbers.begin(), numbers.end(),
+                                                [](auto& a, auto& b) { return a.first < b.first; });
+        const int target = right->first;
+        std::ostringstream tapRight;
+        tapRight << "tap " << right->second.x + right->second.w / 2 << " " << right->second.y + right->second.h / 2 << "\n";
+
+        // A tap on it during the opening voice (locked for 5.38 or 5.04 s), one once it is over.
+        std::string script = std::string(kToFishing) + "wait 1\n" + tapRight.str() + "wait 4.8\n" + tapRight.str() +
+                             "dump\nframes 116\ndump\nframes 6\ndump\n";
+        Played r = play(seed, script);
+        auto caught = r.logFrames("IS TRUE");
+        ASSERT_EQ(caught.size(), 1u);
+        EXPECT_TRUE(r.logFrames("IS FALSE").empty());
+        auto dumps = r.dumps();
+        ASSERT_EQ(dumps.size(), 3u);
+
+        // The rope turned and stretched so that its lower end lies on the number's top.
+        const Json* game = gameLayer(dumps[0], "FindMaxNumber");
+        const Json *rope = nullptr, *number = nullptr;
+        for (const Json& c : (*game)["children"]) {
+            if (hasTexture(c, "touch_max_min_fish_hook_rope.png")) rope = &c;
+            if (hasTexture(c, "max_min_") && c["tag"] == target) number = &c;
+        }
+        ASSERT_NE(rope, nullptr);
+        ASSERT_NE(number, nullptr);
+        double turn = (*rope)["rotation"].get<double>() * M_PI / 180, length = (*rope)["scale"][1].get<double>() * 1240;
+        double endX = (*rope)["pos"][0].get<double>() - length * std::sin(turn);
+        double endY = (*rope)["pos"][1].get<double>() - length * std::cos(turn);
+        EXPECT_NEAR(endX, (*number)["pos"][0].get<double>(), 0.5);
+        EXPECT_NEAR(endY, (*number)["pos"][1].get<double>(), 0.5);
+        EXPECT_EQ((*number)["opacity"], 253);
+
+        // The overlay follows 2.0 s after the catch.
+        for (size_t k = 1; k < 3; ++k) {
+            const Json* overlay = overlayOf(*gameLayer(dumps[k], "FindMaxNumber"));
+            ASSERT_NE(overlay, nullptr);
+            long long at = dumps[k]["frame"].get<long long>() - caught[0];
+            EXPECT_EQ((*overlay)["pos"][0].get<double>() == 0.0, at >= 120) << at;
+        }
+    }
+    EXPECT_EQ(tasks.size(), 2u);
+}
