@@ -1,0 +1,157 @@
+// Balloon pop's and min/max fishing's costs, on the placeholder asset pack (build the
+// `assets` target first):
+//
+//   BM_BalloonPopPhysicsStep  one step of the game's own world: ten bouncing balloons, the
+//                             wall box and the mascot's obstacle, as the scene builds them
+//   BM_BalloonPopFrame        one whole frame of the running balloon game, no renderer
+//                             attached: timers (push, clouds), actions, the physics step
+//   BM_BalloonPopBuild        building a whole balloon scene with the texture cache warm and
+//                             a balloon game running, as when next starts a new one
+//   BM_FishingUpdate          the fishing game's own per-frame update (the hook follows the rope)
+//   BM_FishingFrame           one whole frame of the running fishing game, no renderer
+//                             attached: the update, the idle check, fish, clouds, actions
+//   BM_FishingBuild           building a whole fishing scene with the texture cache warm
+//
+// Each game runs 10 s before measuring, so its introduction is over, balloons have been
+// pushed, and fish and clouds are on their way.
+#include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
+
+#include <eng/Audio.h>
+#include <eng/Director.h>
+#include <eng/GLView.h>
+#include <eng/Log.h>
+#include <eng/Physics.h>
+#include <eng/Random.h>
+#include <eng/Ref.h>
+#include <eng/Texture.h>
+
+#include <filesystem>
+
+#include "core/GameState.h"
+#include "games/BallonPop.h"
+#include "games/FindMaxNumber.h"
+
+namespace {
+
+using bench::kFrame;
+
+const char* assetFolder() {
+#ifdef TILKO_DEFAULT_ASSETS
+    return TILKO_DEFAULT_ASSETS;
+#else
+    return "build/assets";
+#endif
+}
+
+/// A headless director running one scene of a game on the pack, as the world map opens it.
+template <class Game>
+class Running {
+public:
+    Running(int whichGame, eng::Scene* (*make)()) {
+        eng::Director::reset();
+        eng::setLogToStderr(false);
+        eng::seedAll(1);
+        resetGameState();
+        isIphone = true;
+        I5Width = 44.0f;
+        WhichGameMiniGame = whichGame;
+        eng::TextureCache::getInstance()->removeAllTextures();
+        eng::TextureCache::getInstance()->setSearchPath(assetFolder());
+        eng::AudioEngine::reset();
+        eng::AudioEngine::useDevice(false);
+        eng::AudioEngine::getInstance()->setSearchPath(assetFolder());
+        auto* d = eng::Director::getInstance();
+        auto* view = eng::GLView::createHeadless(eng::Size(1024, 768));
+        view->setDesignResolutionSize(1024, 768, eng::ResolutionPolicy::EXACT_FIT);
+        d->setOpenGLView(view);
+        d->runWithScene(make());
+        d->mainLoop(kFrame);
+        game = dynamic_cast<Game*>(d->getRunningScene()->getChildren()[0]);
+        for (int f = 0; f < 10 * 60; ++f) d->mainLoop(kFrame);
+    }
+    ~Running() {
+        eng::Director::reset();
+        eng::AudioEngine::reset();
+        eng::drainReleasePool();
+        resetGameState();
+    }
+    Game* game = nullptr;
+};
+
+bool needPack(benchmark::State& state) {
+    if (std::filesystem::exists(std::filesystem::path(assetFolder()) / "bg_balloon_pop.png")) return true;
+    state.SkipWithError("the placeholder asset pack is missing: build the 'assets' target");
+    return false;
+}
+
+template <class Game>
+void timeBuilds(benchmark::State& state, eng::Scene* (*make)()) {
+    size_t layers = 0;
+    for (auto _ : state) {
+        eng::Scene* scene = make();
+        benchmark::DoNotOptimize(scene);
+        state.PauseTiming();
+        layers += scene->getChildrenCount();
+        scene->cleanup();  // a scene never run still holds its actions and timers
+        eng::drainReleasePool();
+        state.ResumeTiming();
+    }
+    if (layers != size_t(state.iterations())) state.SkipWithError("a scene came without its layer");
+}
+
+void BM_BalloonPopPhysicsStep(benchmark::State& state) {
+    if (!needPack(state)) return;
+    Running<BallonPop> running(3, &BallonPop::createScene);
+    eng::PhysicsWorld* world = running.game ? running.game->getPhysicsWorld() : nullptr;
+    if (!world || world->getAllBodies().size() != 12) {
+        state.SkipWithError("the balloon world is not the game's ten balloons, walls and obstacle");
+        return;
+    }
+    for (auto _ : state) world->step(kFrame);
+}
+BENCHMARK(BM_BalloonPopPhysicsStep)->Unit(benchmark::kMicrosecond);
+
+void BM_BalloonPopFrame(benchmark::State& state) {
+    if (!needPack(state)) return;
+    Running<BallonPop> running(3, &BallonPop::createScene);
+    auto* d = eng::Director::getInstance();
+    for (auto _ : state) d->mainLoop(kFrame);
+}
+BENCHMARK(BM_BalloonPopFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_BalloonPopBuild(benchmark::State& state) {
+    if (!needPack(state)) return;
+    Running<BallonPop> running(3, &BallonPop::createScene);
+    timeBuilds<BallonPop>(state, &BallonPop::createScene);
+}
+BENCHMARK(BM_BalloonPopBuild)->Unit(benchmark::kMillisecond);
+
+void BM_FishingUpdate(benchmark::State& state) {
+    if (!needPack(state)) return;
+    Running<FindMaxNumber> running(6, &FindMaxNumber::createScene);
+    if (!running.game) {
+        state.SkipWithError("no fishing game");
+        return;
+    }
+    for (auto _ : state) running.game->update(kFrame);
+}
+BENCHMARK(BM_FishingUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_FishingFrame(benchmark::State& state) {
+    if (!needPack(state)) return;
+    Running<FindMaxNumber> running(6, &FindMaxNumber::createScene);
+    auto* d = eng::Director::getInstance();
+    for (auto _ : state) d->mainLoop(kFrame);
+}
+BENCHMARK(BM_FishingFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_FishingBuild(benchmark::State& state) {
+    if (!needPack(state)) return;
+    Running<FindMaxNumber> running(6, &FindMaxNumber::createScene);
+    timeBuilds<FindMaxNumber>(state, &FindMaxNumber::createScene);
+}
+BENCHMARK(BM_FishingBuild)->Unit(benchmark::kMillisecond);
+
+}  // namespace
