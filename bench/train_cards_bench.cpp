@@ -1,0 +1,154 @@
+// The missing-number train's and the memory cards' costs, on the placeholder asset pack
+// (build the `assets` target first):
+//
+//   BM_TrainFrame      one whole frame of the standing train, no renderer attached: clouds
+//                      drifting, the smoke, the drag hint looping, the mascot
+//   BM_TrainBuild      building a whole train scene with the texture cache warm and a train
+//                      running, as when next starts a new puzzle
+//   BM_TrainDragMove   one touch move of a held (wrong) card: converting the touch, moving the
+//                      card, the drop test against the gap, the move's log line
+//   BM_CardsFrame      one whole frame of the memory cards in play (the cards face down)
+//   BM_CardsBuild      building a whole memory-card scene (the deal included) with the texture
+//                      cache warm and a game running
+#include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
+
+#include <eng/Audio.h>
+#include <eng/Director.h>
+#include <eng/GLView.h>
+#include <eng/Log.h>
+#include <eng/Random.h>
+#include <eng/Ref.h>
+#include <eng/Texture.h>
+#include <eng/Touch.h>
+
+#include <filesystem>
+
+#include "core/GameState.h"
+#include "games/CardMatch.h"
+#include "games/FindMissingNumber.h"
+
+namespace {
+
+using bench::kFrame;
+
+const char* assetFolder() {
+#ifdef TILKO_DEFAULT_ASSETS
+    return TILKO_DEFAULT_ASSETS;
+#else
+    return "build/assets";
+#endif
+}
+
+/// A headless director running one game scene on the pack for `seconds` before measuring.
+class RunningGame {
+public:
+    RunningGame(int game, eng::Scene* (*make)(), double seconds) {
+        eng::Director::reset();
+        eng::setLogToStderr(false);
+        eng::seedAll(1);
+        resetGameState();
+        isIphone = true;
+        I5Width = 44.0f;
+        WhichGameMiniGame = game;
+        eng::TextureCache::getInstance()->removeAllTextures();
+        eng::TextureCache::getInstance()->setSearchPath(assetFolder());
+        eng::AudioEngine::reset();
+        eng::AudioEngine::useDevice(false);
+        eng::AudioEngine::getInstance()->setSearchPath(assetFolder());
+        auto* d = eng::Director::getInstance();
+        auto* view = eng::GLView::createHeadless(eng::Size(1024, 768));
+        view->setDesignResolutionSize(1024, 768, eng::ResolutionPolicy::EXACT_FIT);
+        d->setOpenGLView(view);
+        d->runWithScene(make());
+        for (int f = 0; f < int(seconds * 60); ++f) d->mainLoop(kFrame);
+        layer = d->getRunningScene()->getChildren()[0];
+    }
+    ~RunningGame() {
+        eng::Director::reset();
+        eng::AudioEngine::reset();
+        eng::drainReleasePool();
+        resetGameState();
+    }
+    static bool packPresent() {
+        return std::filesystem::exists(std::filesystem::path(assetFolder()) / "bg_find_missing.png");
+    }
+    eng::Node* layer = nullptr;
+};
+
+bool needPack(benchmark::State& state) {
+    if (RunningGame::packPresent()) return true;
+    state.SkipWithError("the placeholder asset pack is missing: build the 'assets' target");
+    return false;
+}
+
+void timeFrames(benchmark::State& state) {
+    auto* d = eng::Director::getInstance();
+    for (auto _ : state) d->mainLoop(kFrame);
+}
+
+void timeBuilds(benchmark::State& state, eng::Scene* (*make)()) {
+    for (auto _ : state) {
+        eng::Scene* scene = make();
+        benchmark::DoNotOptimize(scene);
+        state.PauseTiming();
+        scene->cleanup();  // a scene never run still holds its actions and timers
+        eng::drainReleasePool();
+        state.ResumeTiming();
+    }
+}
+
+void BM_TrainFrame(benchmark::State& state) {
+    if (!needPack(state)) return;
+    RunningGame train(7, &FindMissingNumber::createScene, 12.0);  // standing, the hint looping
+    timeFrames(state);
+}
+BENCHMARK(BM_TrainFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_TrainBuild(benchmark::State& state) {
+    if (!needPack(state)) return;
+    RunningGame train(7, &FindMissingNumber::createScene, 1.0);
+    timeBuilds(state, &FindMissingNumber::createScene);
+}
+BENCHMARK(BM_TrainBuild)->Unit(benchmark::kMillisecond);
+
+void BM_TrainDragMove(benchmark::State& state) {
+    if (!needPack(state)) return;
+    RunningGame running(7, &FindMissingNumber::createScene, 12.0);
+    auto* train = static_cast<FindMissingNumber*>(running.layer);
+    auto* d = eng::Director::getInstance();
+    int wrong = train->getCard(1)->getTag() == train->getTargetNo() ? 2 : 1;
+    eng::Rect card = train->getCard(wrong)->getWorldBoundingBox();
+    eng::Touch finger(0, d->convertToUI(eng::Vec2(card.getMidX(), card.getMidY())));
+    train->onTouchesBegan(&finger);
+    if (!train->isDragging()) {
+        state.SkipWithError("the card was not picked up");
+        return;
+    }
+    // Back and forth over the gap, where the drop test has boxes to compare.
+    const eng::Vec2 path[2] = {d->convertToUI(eng::Vec2(600, 420)), d->convertToUI(eng::Vec2(700, 430))};
+    int step = 0;
+    for (auto _ : state) {
+        finger.moveTo(path[step++ & 1]);
+        train->onTouchesMoved(&finger);
+    }
+    if (train->isSolved()) state.SkipWithError("the wrong card was taken");
+}
+BENCHMARK(BM_TrainDragMove)->Unit(benchmark::kNanosecond);
+
+void BM_CardsFrame(benchmark::State& state) {
+    if (!needPack(state)) return;
+    RunningGame cards(8, &CardMatch::createScene, 6.0);  // memorised, face down
+    timeFrames(state);
+}
+BENCHMARK(BM_CardsFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_CardsBuild(benchmark::State& state) {
+    if (!needPack(state)) return;
+    RunningGame cards(8, &CardMatch::createScene, 1.0);
+    timeBuilds(state, &CardMatch::createScene);
+}
+BENCHMARK(BM_CardsBuild)->Unit(benchmark::kMillisecond);
+
+}  // namespace
