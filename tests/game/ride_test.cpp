@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <map>
 #include <set>
 
@@ -572,4 +573,51 @@ TEST_F(RideTest, TenMinutesOfRidingAndStandingKeepTheNodeCountBounded) {
     // the numbers, the board and the particles add a bounded number on top.
     EXPECT_LE(peak, 200u);
     EXPECT_LE(atTheEnd, atFiveMinutes + 10);
+}
+
+TEST_F(RideTest, RandomFingersNeverLeaveTheScooterRidingWithNoFingerDown) {
+    // Ten minutes of random presses on the ride and jump buttons and elsewhere, lifts,
+    // cancels and trips to the background, several fingers at once.
+    launch();
+    runScene(BikeRide::createScene());
+    ride = dynamic_cast<BikeRide*>(gameLayer());
+    ASSERT_NE(ride, nullptr);
+    std::mt19937 draw(12345);
+    auto pick = [&](int n) { return int(draw() % uint32_t(n)); };
+    std::map<int, Vec2> held;  // fingers down on this scene since the last background
+    std::set<int> stale;       // fingers still down from before a background
+    int rode = 0;
+    for (int step = 0; step < 60 * 600; step += 6) {
+        int what = pick(10);
+        int finger = pick(5);
+        bool isDown = held.count(finger) || stale.count(finger);
+        if (what < 4 && !isDown) {
+            Vec2 p = what < 2 ? rideAt() : what == 2 ? jumpAt() : Vec2(float(pick(1024)), float(pick(768)));
+            down(p.x, p.y, finger);
+            held[finger] = p;
+        } else if (what < 8 && isDown) {
+            Vec2 p = held.count(finger) ? held[finger] : Vec2(500, 500);
+            if (what < 6)
+                up(p.x, p.y, finger);
+            else
+                cancel(p.x, p.y, finger);
+            held.erase(finger);
+            stale.erase(finger);
+        } else if (what == 9 && pick(20) == 0) {
+            appDelegate()->applicationDidEnterBackground();
+            appDelegate()->applicationWillEnterForeground();
+            for (auto& [f, p] : held) stale.insert(f);
+            held.clear();
+        }
+        frames(6);
+        ASSERT_EQ(ride->getTouchCounter(), 1 + int(held.size())) << "step " << step;
+        if (ride->isRiding()) {
+            ASSERT_FALSE(held.empty()) << "riding with no finger down at step " << step;
+            ++rode;
+        }
+        if (!ride->isEngineSoundOn()) {
+            ASSERT_FALSE(ride->isRiding());
+        }
+    }
+    EXPECT_GT(rode, 0);
 }

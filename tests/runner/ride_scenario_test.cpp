@@ -130,8 +130,9 @@ std::vector<Json>* RideScenarioTest::trace = nullptr;
 
 TEST_F(RideScenarioTest, RidesWhileAnyFingerStaysDownAndACancelIsALift) {
     // The scenario's first dumps: standing; the ride finger lifted while the jump finger
-    // stays (twice, ten frames apart); the last finger lifted (twice); a cancel (twice).
-    ASSERT_GE(views->size(), 7u);
+    // stays (twice, ten frames apart); the last finger lifted (twice); a cancel (twice); back
+    // from the background (twice).
+    ASSERT_GE(views->size(), 9u);
     const auto& v = *views;
     EXPECT_EQ(v[0].roadX, -88.0f);
     EXPECT_FLOAT_EQ(v[2].roadX, v[1].roadX - 80);  // still riding: 8 points a frame
@@ -139,10 +140,23 @@ TEST_F(RideScenarioTest, RidesWhileAnyFingerStaysDownAndACancelIsALift) {
     EXPECT_EQ(v[4].roadX, v[3].roadX);  // both lifted: standing
     EXPECT_EQ(v[6].roadX, v[5].roadX);  // cancelled: standing
     EXPECT_LT(v[5].roadX, v[4].roadX);  // it had ridden before the cancel
+    EXPECT_EQ(v[8].roadX, v[7].roadX);  // back from the background with the finger down: standing
+    EXPECT_LT(v[7].roadX, v[6].roadX);  // it had ridden before
+
+    // The background stops the scooter's sound in that very frame (no frame runs meanwhile).
+    long long backgroundFrame = -1;
+    std::set<long long> loops;
+    for (const Json& e : *trace) {
+        if (e["ev"] == "effect" && e["file"] == "scooter_loop.mp3") loops.insert(e["id"].get<long long>());
+        if (e["ev"] == "effect_stop" && loops.count(e["id"].get<long long>()) && e["frame"] > v[6].frame &&
+            backgroundFrame < 0)
+            backgroundFrame = e["frame"];
+    }
+    EXPECT_EQ(backgroundFrame, v[7].frame - 2);
 }
 
-// Dumps 7 to 63 of the scenario are the part ridden without a jump; the jumping follows.
-constexpr size_t kNoJumpFrom = 7, kNoJumpTo = 63;
+// Dumps 9 to 65 of the scenario are the part ridden without a jump; the jumping follows.
+constexpr size_t kNoJumpFrom = 9, kNoJumpTo = 65;
 
 TEST_F(RideScenarioTest, AirNumbersNeedAJumpAndRoadNumbersAreCollectedOnTheWay) {
     ASSERT_GT(views->size(), kNoJumpTo);
