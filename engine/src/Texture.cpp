@@ -68,9 +68,38 @@ Texture2D* Texture2D::createWithPixels(int width, int height, std::vector<uint8_
     return t;
 }
 
+const std::vector<uint8_t>& Texture2D::getPixels() const {
+    if (_rgba.empty()) reloadPixels();
+    return _rgba;
+}
+
+bool Texture2D::releasePixelsAfterUpload() {
+    if (keepsPixels() || _rgba.empty()) return false;
+    std::vector<uint8_t>().swap(_rgba);  // gives the memory back, not just the size
+    return true;
+}
+
+void Texture2D::reloadPixels() const {
+    // Asked for pixels again: something reads them now, so they stay from here on.
+    _keepPixels = true;
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    std::string error;
+    if (loadPicture(_source, w, h, rgba, error) && w == _w && h == _h) {
+        _rgba = std::move(rgba);
+        return;
+    }
+    logOnce("picture-reload:" + _name, "picture " + _name + ": cannot read it again (" +
+                                           (error.empty() ? "its size changed" : error) + "); drawn empty");
+    _rgba.assign(size_t(_w) * size_t(_h) * 4u, 0);
+    _opaque = false;  // renderers must blend the empty picture, not copy it
+}
+
 bool Texture2D::updatePixels(const uint8_t* rgba, size_t bytes) {
-    if (!rgba || bytes != _rgba.size()) return false;
+    if (!rgba || bytes != size_t(_w) * size_t(_h) * 4u) return false;
+    _rgba.resize(bytes);
     std::memcpy(_rgba.data(), rgba, bytes);
+    _keepPixels = true;  // the file no longer holds these pixels
     ++_version;
     updateOpaque();
     // The backend objects show the old pixels; drop them so each renderer uploads anew.
@@ -210,8 +239,11 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     std::vector<uint8_t> rgba;
     std::string error = refusal(file);
     Texture2D* tex = nullptr;
-    if (error.empty() && loadPicture(fullPath(file), w, h, rgba, error))
+    const std::string path = fullPath(file);
+    if (error.empty() && loadPicture(path, w, h, rgba, error)) {
         tex = Texture2D::make(w, h, std::move(rgba), file);
+        if (tex) tex->_source = path;
+    }
     if (!tex) {
         bool refused = !refusal(file).empty();
         logOnce("picture:" + file, "picture " + file + (refused ? ": refused (" : ": cannot load (") +

@@ -563,6 +563,75 @@ TEST_F(RenderTest, TheCacheLoadsAPictureOnceAndSharesIt) {
     EXPECT_EQ(a->getTextureName(), "pics/house.png");
 }
 
+TEST_F(RenderTest, APictureFromAFileGivesUpItsPixelsAfterAGpuUploadAndReadsThemAgainWhenAsked) {
+    writePicture("pics/tree.png", 12, 10, kGreen, 2);
+    auto* cache = TextureCache::getInstance();
+    Texture2D* tex = cache->addImage("pics/tree.png");
+    ASSERT_NE(tex, nullptr);
+    const std::vector<uint8_t> decoded = tex->getPixels();
+    EXPECT_FALSE(tex->keepsPixels());
+
+    // What the window's GPU renderer does once it has its own copy.
+    EXPECT_TRUE(tex->releasePixelsAfterUpload());
+    EXPECT_FALSE(tex->hasPixels());
+    EXPECT_EQ(tex->getPixelsWide(), 12);  // the picture itself is unchanged
+    EXPECT_EQ(cache->addImage("pics/tree.png"), tex);
+
+    // A software renderer (a screenshot, the hit test's target) draws it from its file again.
+    Sprite* s = Sprite::createWithTexture(tex, "pics/tree.png");
+    s->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    s->setPosition(100, 100);
+    _scene->addChild(s);
+    Frame f = draw();
+    EXPECT_EQ(f.at(106, 105), kGreen);
+    EXPECT_EQ(f.at(100, 100), kBlack);  // the transparent border
+    EXPECT_EQ(tex->getPixels(), decoded);
+    // Read again once, it keeps them: no decoding at every software draw.
+    EXPECT_TRUE(tex->keepsPixels());
+    EXPECT_FALSE(tex->releasePixelsAfterUpload());
+    EXPECT_TRUE(tex->hasPixels());
+}
+
+TEST_F(RenderTest, PicturesThatMustKeepTheirPixelsKeepThem) {
+    // Made in memory: there is no file to read again.
+    Texture2D* made = solidPicture(4, 4, kRed);
+    EXPECT_FALSE(made->releasePixelsAfterUpload());
+    EXPECT_TRUE(made->hasPixels());
+
+    // Drawn by a software renderer: it composes from the pixels at every draw.
+    writePicture("drawn.png", 8, 8, kBlue);
+    Texture2D* drawn = TextureCache::getInstance()->addImage("drawn.png");
+    _scene->addChild(Sprite::createWithTexture(drawn, "drawn.png"));
+    draw();
+    EXPECT_FALSE(drawn->releasePixelsAfterUpload());
+
+    // Marked by its user; and new pixels written in are no longer in the file.
+    writePicture("marked.png", 8, 8, kBlue);
+    writePicture("updated.png", 8, 8, kBlue);
+    Texture2D* marked = TextureCache::getInstance()->addImage("marked.png");
+    Texture2D* updated = TextureCache::getInstance()->addImage("updated.png");
+    marked->setKeepsPixels(true);
+    EXPECT_FALSE(marked->releasePixelsAfterUpload());
+    std::vector<uint8_t> red(8 * 8 * 4);
+    for (size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
+    ASSERT_TRUE(updated->updatePixels(red.data(), red.size()));
+    EXPECT_FALSE(updated->releasePixelsAfterUpload());
+    EXPECT_EQ(updated->getPixels(), red);
+}
+
+TEST_F(RenderTest, APictureWhoseFileWentAwayDrawsEmptyAndIsNamed) {
+    writePicture("gone.png", 6, 6, kRed);
+    Texture2D* tex = TextureCache::getInstance()->addImage("gone.png");
+    ASSERT_TRUE(tex->releasePixelsAfterUpload());
+    std::filesystem::remove(_assets / "gone.png");
+    Sprite* s = Sprite::createWithTexture(tex, "gone.png");
+    s->setPosition(50, 50);
+    _scene->addChild(s);
+    EXPECT_EQ(draw().at(50, 50), kBlack);
+    EXPECT_EQ(tex->getPixels().size(), 6u * 6u * 4u);
+    EXPECT_EQ(logsNaming("gone.png"), 1);
+}
+
 TEST_F(RenderTest, AMissingPictureIsNamedOnceAndMakesAnEmptySprite) {
     const std::string name =
         std::string("missing-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";

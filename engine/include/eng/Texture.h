@@ -8,8 +8,21 @@
 // cache remembers a miss, so asking again for a missing file costs a lookup, not a disk
 // read, until the cache is emptied with removeAllTextures.
 //
-// A texture keeps its RGBA pixels. Each renderer that draws it makes its own backend
-// object from them on first use and keeps it until the texture or the renderer goes away.
+// Each renderer that draws a texture makes its own backend object from the RGBA pixels on
+// first use and keeps it until the texture or the renderer goes away.
+//
+// Which textures keep their decoded pixels in memory:
+//  - A picture read from a file gives its pixels up once a renderer that keeps a copy of its
+//    own (the window's GPU renderer) has uploaded it: the GPU copy is what it draws from, and
+//    the decoded copy would double the memory of every picture on screen. Asked for its
+//    pixels again (a renderer that has not uploaded it yet, a mirrored copy), it reads its
+//    file again.
+//  - A picture drawn by a software renderer keeps its pixels from then on: software frames
+//    (headless runs), the screenshot renderer and the pixel hit test's 1 x 1 target compose
+//    from these pixels at every draw, so dropping them would mean decoding the file again
+//    and again. A picture that had to be read again is kept for the same reason.
+//  - A texture made from pixels in memory (labels, render targets, generated pictures) has
+//    no file to read again and always keeps them; so does one marked setKeepsPixels(true).
 #pragma once
 
 #include <cstddef>
@@ -38,8 +51,17 @@ public:
     int getPixelsHigh() const { return _h; }
     Size getContentSize() const { return Size(float(_w), float(_h)); }
     const std::string& getName() const { return _name; }
-    /// RGBA8 pixel data, top row first.
-    const std::vector<uint8_t>& getPixels() const { return _rgba; }
+    /// RGBA8 pixel data, top row first. A picture that gave up its pixels after an upload
+    /// reads its file again (fully transparent if that fails) and keeps them from then on.
+    const std::vector<uint8_t>& getPixels() const;
+    /// True while the decoded pixels are in memory.
+    bool hasPixels() const { return !_rgba.empty(); }
+    /// Drops the decoded pixels after a renderer made its own full copy, unless this texture
+    /// keeps them (see the top of this file). True when they were dropped.
+    bool releasePixelsAfterUpload();
+    /// Keeps the decoded pixels whatever renderers do (software drawing, read-back).
+    void setKeepsPixels(bool keep) { _keepPixels = keep; }
+    bool keepsPixels() const { return _keepPixels || _source.empty(); }
     /// Replaces the pixels (same size, RGBA8, top row first); renderers upload them again
     /// before they next draw the texture. False (and nothing changes) on a size mismatch.
     bool updatePixels(const uint8_t* rgba, size_t bytes);
@@ -64,6 +86,8 @@ private:
     Texture2D();
     /// As createWithPixels, but the caller owns the one reference (no release pool).
     static Texture2D* make(int width, int height, std::vector<uint8_t> rgba, const std::string& name);
+    /// Decodes the file again after the pixels were released.
+    void reloadPixels() const;
     void destroyBackendHandles(void* renderer);
     void updateOpaque();
 
@@ -76,9 +100,11 @@ private:
     };
     int _w = 0, _h = 0;
     std::string _name;
-    std::vector<uint8_t> _rgba;
+    mutable std::vector<uint8_t> _rgba;  // empty once released after an upload
+    std::string _source;                 // the file the pixels came from ("" when made in memory)
+    mutable bool _keepPixels = false;
     uint32_t _version = 0;
-    bool _opaque = false;
+    mutable bool _opaque = false;
     std::vector<Backend> _backends;
     // Every live texture is on one list, so a dying renderer can find its objects.
     Texture2D* _prevLive = nullptr;

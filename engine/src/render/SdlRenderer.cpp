@@ -211,6 +211,13 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* tex, int variant) {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     if (!_software) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     tex->setBackendHandle(this, t, destroySdlTexture, variant);
+    // A GPU renderer draws from its own copy from now on, so a picture read from a file
+    // can give up its decoded pixels. A software renderer composes from them at every draw
+    // (scaled and clipped copies), so the pictures it draws keep them (Texture.h).
+    if (_software)
+        tex->setKeepsPixels(true);
+    else
+        tex->releasePixelsAfterUpload();
     return t;
 }
 
