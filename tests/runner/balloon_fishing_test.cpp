@@ -31,6 +31,7 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 struct Played {
+    std::string bytes;  // the trace as written
     std::vector<Json> events;
     std::vector<Json> dumps() const {
         std::vector<Json> d;
@@ -103,7 +104,10 @@ protected:
             return r;
         }
         std::ifstream t(out);
-        for (std::string line; std::getline(t, line);) r.events.push_back(Json::parse(line));
+        for (std::string line; std::getline(t, line);) {
+            r.bytes += line + "\n";
+            r.events.push_back(Json::parse(line));
+        }
         return r;
     }
 
@@ -203,6 +207,17 @@ TEST_F(BalloonFishingRun, FiveBalloonsCarryTheAskedNumberAndFiveOthersOverManySe
         EXPECT_EQ(others.count(n), 0u);
     }
     EXPECT_GE(asked.size(), 6u);
+}
+
+TEST_F(BalloonFishingRun, TheSameSeedFliesTheSameBalloonsByteForByte) {
+    // Half a minute of balloons, the scene dumped every 2 s, then a tap where they fly.
+    std::string script = kToBalloons;
+    for (int k = 0; k < 15; ++k) script += "wait 2\ndump\n";
+    script += "tap 700 450\nwait 1\ndump\n";
+    Played a = play(11, script), b = play(11, script);
+    ASSERT_EQ(a.lastScene(), "BallonPop");
+    EXPECT_EQ(a.dumps().size(), 16u);
+    EXPECT_TRUE(a.bytes == b.bytes) << "two runs of seed 11 differ";
 }
 
 TEST_F(BalloonFishingRun, WrongTapsGiveOneFeedbackAndFivePopsEndTheGameOnTime) {
