@@ -1,0 +1,351 @@
+// Number tracing played end to end by the game binary on the generated pack: from the world
+// map's tracing house to the picker, tile 7 with its full introduction, 7 done at piece 9,
+// next to 8 with only the number said, the close control back to the picker, 1 praised after
+// its first stroke and done after its second with back dimmed, 15 praised once and a slide
+// past a stroke's end filling nothing, a trip to the background mid-stroke, and 20 whose next
+// is dimmed until it is done and then leads to the picker. The script is written here from
+// the game's own hint paths and the checks read the trace.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/ClipDurations.h"
+#include "core/TracingStrokes.h"
+
+using Json = nlohmann::ordered_json;
+using eng::Vec2;
+
+namespace {
+
+// Writes a scenario and knows the frame each of its commands stands in.
+class Scenario {
+public:
+    void wait(double s) {
+        text << "wait " << s << "\n";
+        frame += long(std::ceil(s * 60 - 1e-6));
+    }
+    void frames(long n) {
+        text << "frames " << n << "\n";
+        frame += n;
+    }
+    void touch(const char* what, Vec2 p, int finger = 0) {
+        text << what << " " << finger << " " << p.x << " " << p.y << "\n";
+    }
+    void tap(Vec2 p) {
+        touch("down", p);
+        frames(1);
+        touch("up", p);
+        frames(1);
+    }
+    void line(const std::string& command) { text << command << "\n"; }
+    /// A finger along stroke s of n, kStep points a frame; lifted at the end unless told not to.
+    void trace(int n, int s, bool lift = true) {
+        std::vector<Vec2> path = tracing::hintPath(n, s);
+        float length = tracing::pathLength(path);
+        touch("down", path.front());
+        frames(1);
+        for (float along = 4; along < length; along += 4) {
+            touch("move", tracing::pointAlong(path, along));
+            frames(1);
+        }
+        touch("move", path.back());
+        frames(1);
+        if (lift) {
+            touch("up", path.back());
+            frames(1);
+        }
+    }
+    void traceAll(int n) {
+        for (int s = 1; s <= tracing::strokeCount[n]; ++s) trace(n, s);
+    }
+    /// The close button dragged onto its target (the tracing scene squeezes the control with
+    /// everything else, so the button shows at x 962.5 and the target at 61.5).
+    void close() {
+        touch("down", {962, 693}, 1);
+        frames(1);
+        for (float x = 930; x >= 60; x -= 30) {
+            touch("move", {x, 693}, 1);
+            frames(1);
+        }
+        touch("up", {60, 693}, 1);
+        frames(1);
+    }
+    /// Where picker tile k shows (the picker's layer is squeezed to 0.85 about its middle).
+    static Vec2 tile(int k) {
+        const float xs[5] = {281.064f, 396.532f, 512, 627.468f, 742.936f};
+        const float ys[4] = {508.5f, 395.5f, 282.5f, 169.5f};
+        return {512 + 0.85f * (xs[(k - 1) % 5] - 512), ys[(k - 1) / 5]};
+    }
+
+    std::ostringstream text;
+    long frame = 0;
+};
+
+std::vector<Json> play(const std::string& script) {
+    char folder[] = "/tmp/tilko-tracing-XXXXXX";
+    if (!::mkdtemp(folder)) return {};
+    const std::string file = std::string(folder) + "/tracing.txt";
+    std::ofstream(file) << script;
+    const std::string command = std::string("SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '") + TILKO_BINARY +
+                                "' --headless --seed 7 --script '" + file + "' --trace - --screenshots " + folder +
+                                " 2>/dev/null";
+    std::vector<Json> lines;
+    FILE* out = ::popen(command.c_str(), "r");
+    if (!out) return lines;
+    std::string line;
+    char buf[1 << 16];
+    while (size_t n = std::fread(buf, 1, sizeof buf, out)) {
+        for (size_t k = 0; k < n; ++k) {
+            if (buf[k] != '\n') {
+                line += buf[k];
+                continue;
+            }
+            lines.push_back(Json::parse(line));
+            line.clear();
+        }
+    }
+    EXPECT_EQ(::pclose(out), 0);
+    std::filesystem::remove_all(folder);
+    return lines;
+}
+
+bool isPraise(const std::string& file) {
+    for (int i = 1; i <= 19; ++i)
+        if (file == kAppreciationClips[i]) return true;
+    return false;
+}
+
+// The frames at which the scenario's steps start, in order; the trace between two marks
+// belongs to the first.
+struct Marks {
+    long picker, seven, eight, backToPicker, one, oneDone, closeToPicker2, fifteen, fifteenSlid, fifteenDone,
+        closeToPicker3, twenty, twentyDone, end;
+};
+
+class TracingScenarioTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Scenario s;
+        Marks& m = marks;
+        // Title screen, the world map, the tracing house.
+        s.wait(1);
+        s.tap({516, 162});
+        s.wait(3.6);
+        s.tap({702, 300});
+        m.picker = s.frame;
+        s.wait(2.5);
+        s.tap(Scenario::tile(7));
+        m.seven = s.frame;
+        s.wait(4.5);
+        s.traceAll(7);
+        s.wait(2.5);
+        s.tap({931, 73});  // next
+        m.eight = s.frame;
+        s.wait(2);
+        s.line("dump");
+        s.trace(8, 1, false);
+        m.backToPicker = s.frame;
+        s.close();
+        s.wait(1.5);
+        s.tap(Scenario::tile(1));
+        m.one = s.frame;
+        s.wait(4.5);
+        s.trace(1, 1);
+        s.wait(1.5);
+        s.trace(1, 2);
+        m.oneDone = s.frame;
+        s.wait(2.5);
+        s.tap({92, 73});  // back, dimmed on 1
+        s.wait(1);
+        m.closeToPicker2 = s.frame;
+        s.close();
+        s.wait(1.5);
+        s.tap(Scenario::tile(15));
+        m.fifteen = s.frame;
+        s.wait(4.5);
+        // The 1, then on past its end in the same touch along the hat of the 5.
+        s.trace(15, 1);
+        s.trace(15, 2, false);
+        for (Vec2 p : tracing::hintPath(15, 3)) {
+            s.touch("move", p);
+            s.frames(1);
+        }
+        m.fifteenSlid = s.frame;
+        s.touch("up", tracing::hintPath(15, 3).back());
+        s.frames(1);
+        // A trip to the background in the middle of the hat.
+        std::vector<Vec2> hat = tracing::hintPath(15, 3);
+        s.touch("down", hat.front());
+        s.frames(1);
+        s.touch("move", (hat.front() + hat.back()) * 0.5f);
+        s.frames(1);
+        // As a phone does, the system cancels the finger that is down, then the app goes.
+        s.touch("cancel", (hat.front() + hat.back()) * 0.5f);
+        s.line("background");
+        s.frames(5);
+        s.line("foreground");
+        s.frames(2);
+        for (int st = 3; st <= 5; ++st) s.trace(15, st);
+        m.fifteenDone = s.frame;
+        s.wait(2.5);
+        m.closeToPicker3 = s.frame;
+        s.close();
+        s.wait(1.5);
+        s.tap(Scenario::tile(20));
+        m.twenty = s.frame;
+        s.wait(4);
+        s.line("dump");
+        s.tap({931, 73});  // next on 20 before it is done: hidden and dimmed
+        s.traceAll(20);
+        s.wait(2.5);
+        m.twentyDone = s.frame;
+        s.line("dump");
+        s.tap({931, 73});
+        s.wait(1);
+        m.end = s.frame;
+        trace = play(s.text.str());
+    }
+
+    /// Trace events of a kind within [from, to).
+    static std::vector<Json> between(const std::string& ev, long from, long to) {
+        std::vector<Json> out;
+        for (const Json& e : trace)
+            if (e["ev"] == ev && e["frame"] >= from && e["frame"] < to) out.push_back(e);
+        return out;
+    }
+    static std::vector<std::string> files(long from, long to) {
+        std::vector<std::string> out;
+        for (const Json& e : between("effect", from, to)) out.push_back(e["file"]);
+        return out;
+    }
+    static std::vector<std::string> logs(long from, long to) {
+        std::vector<std::string> out;
+        for (const Json& e : between("log", from, to)) out.push_back(e["text"]);
+        return out;
+    }
+    static long firstLog(const std::string& text, long from, long to) {
+        for (const Json& e : between("log", from, to))
+            if (e["text"] == text) return e["frame"];
+        return -1;
+    }
+    // A node of a dump's scene tree by its texture.
+    static const Json* sprite(const Json& node, const std::string& texture) {
+        if (node.value("texture", "") == texture) return &node;
+        for (const Json& c : node["children"])
+            if (const Json* found = sprite(c, texture)) return found;
+        return nullptr;
+    }
+
+    static inline Marks marks{};
+    static inline std::vector<Json> trace;
+};
+
+}  // namespace
+
+TEST_F(TracingScenarioTest, TheTracingHouseOpensThePickerAndTileSevenItsFullIntroduction) {
+    ASSERT_FALSE(trace.empty());
+    auto scenes = between("scene", marks.picker, marks.seven + 40);
+    ASSERT_EQ(scenes.size(), 2u);
+    EXPECT_EQ(scenes[0]["name"], "SelectLetterCapital");
+    EXPECT_EQ(scenes[0]["transition"], "fade");
+    EXPECT_EQ(scenes[1]["name"], "AbcWriteCapital");
+    EXPECT_EQ(scenes[1]["transition"], "none");
+    EXPECT_NEAR(scenes[1]["frame"].get<long>() - marks.seven, 30, 2);  // the tile's press first
+    std::vector<std::string> said = files(scenes[1]["frame"].get<long>(), marks.seven + 270);
+    ASSERT_GE(said.size(), 2u);
+    EXPECT_TRUE(said[0] == "1_nw_Lets learn to write numbers.mp3" || said[0] == "1_nw_Lets write numbers.mp3") << said[0];
+    EXPECT_EQ(said[1], "7.mp3");
+    auto music = between("music", marks.picker, marks.eight);
+    ASSERT_EQ(music.size(), 1u);  // the picker's music plays on through tracing
+    EXPECT_EQ(music[0]["file"], "1_nw_bg.mp3");
+}
+
+TEST_F(TracingScenarioTest, SevenIsDoneAtPieceNineAndNextOpensEightSayingOnlyTheNumber) {
+    std::vector<std::string> l = logs(marks.seven, marks.eight);
+    long done = firstLog("Level Done", marks.seven, marks.eight);
+    ASSERT_GE(done, 0);
+    EXPECT_EQ(firstLog("startIndex=10", marks.seven, marks.eight), done);
+    EXPECT_EQ(std::count(l.begin(), l.end(), "Level Done"), 1);
+    EXPECT_EQ(std::count(l.begin(), l.end(), "startIndex=11"), 0);
+    // Next: a fresh scene for 8 that says only its number.
+    auto scenes = between("scene", marks.eight, marks.backToPicker);
+    ASSERT_EQ(scenes.size(), 1u);
+    EXPECT_EQ(scenes[0]["name"], "AbcWriteCapital");
+    std::vector<std::string> said = files(marks.eight, marks.eight + 120);
+    EXPECT_EQ(std::count(said.begin(), said.end(), "8.mp3"), 1);
+    for (const std::string& f : said) EXPECT_EQ(f.rfind("1_nw_Lets", 0), std::string::npos) << f;
+    auto dumps = between("dump", marks.eight, marks.backToPicker);
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(dumps[0]["globals"]["whichCapitalLetter"], 8);
+    EXPECT_EQ(dumps[0]["globals"]["CallSoundFirstTime"], true);
+}
+
+TEST_F(TracingScenarioTest, TheCloseControlReturnsToThePicker) {
+    for (auto [from, to] : {std::pair{marks.backToPicker, marks.one}, {marks.closeToPicker2, marks.fifteen},
+                            {marks.closeToPicker3, marks.twenty}}) {
+        auto scenes = between("scene", from, to);
+        ASSERT_EQ(scenes.size(), 1u) << from;
+        EXPECT_EQ(scenes[0]["name"], "SelectLetterCapital");
+        EXPECT_EQ(scenes[0]["transition"], "fade");
+    }
+    // Leaving 8 in the middle of a stroke stops its scribble with every other sound.
+    EXPECT_FALSE(between("effects_stop_all", marks.backToPicker, marks.backToPicker + 40).empty());
+}
+
+TEST_F(TracingScenarioTest, OneIsPraisedAfterItsFirstStrokeAndDoneAfterItsSecondWithBackDimmed) {
+    long strokeOne = firstLog("startIndex=5", marks.one, marks.oneDone);
+    long done = firstLog("Level Done", marks.one, marks.closeToPicker2);
+    ASSERT_GE(strokeOne, 0);
+    ASSERT_GT(done, strokeOne);
+    std::vector<Json> praise;
+    for (const Json& e : between("effect", marks.one, marks.closeToPicker2))
+        if (isPraise(e["file"])) praise.push_back(e);
+    ASSERT_EQ(praise.size(), 1u);
+    EXPECT_NEAR(praise[0]["frame"].get<long>() - strokeOne, 6, 2);
+    // Back on 1 takes no press: no button sound and no new scene.
+    EXPECT_TRUE(between("scene", marks.oneDone, marks.closeToPicker2).empty());
+    std::vector<std::string> after = files(marks.oneDone + 150, marks.closeToPicker2);
+    EXPECT_EQ(std::count(after.begin(), after.end(), "btn.mp3"), 0);
+}
+
+TEST_F(TracingScenarioTest, FifteenIsPraisedOnceAndSlidingPastAStrokesEndFillsNothing) {
+    std::vector<std::string> l = logs(marks.fifteen, marks.fifteenSlid);
+    // The 1 is done (pieces 1 to 9); the slide on along the hat filled nothing more.
+    EXPECT_EQ(std::count(l.begin(), l.end(), "startIndex=10"), 1);
+    EXPECT_EQ(std::count(l.begin(), l.end(), "startIndex=11"), 0);
+    int praises = 0;
+    for (const std::string& f : files(marks.fifteen, marks.closeToPicker3)) praises += isPraise(f);
+    EXPECT_EQ(praises, 1);
+    // After the trip to the background the hat, neck and belly were traced to the end.
+    EXPECT_GE(firstLog("Level Done", marks.fifteenSlid, marks.closeToPicker3), 0);
+    EXPECT_GE(firstLog("startIndex=25", marks.fifteenSlid, marks.closeToPicker3), 0);
+}
+
+TEST_F(TracingScenarioTest, NextOnTwentyIsDimmedUntilItIsDoneAndThenLeadsToThePicker) {
+    auto dumps = between("dump", marks.twenty, marks.end);
+    ASSERT_EQ(dumps.size(), 2u);
+    const Json* before = sprite(dumps[0]["scene"], "btn_next.png");
+    const Json* after = sprite(dumps[1]["scene"], "btn_next.png");
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ((*before)["opacity"], 150);
+    EXPECT_EQ((*before)["visible"], false);
+    EXPECT_EQ((*after)["opacity"], 255);
+    EXPECT_EQ((*after)["visible"], true);
+    // The early tap did nothing; next after 20 opens the picker at once.
+    for (const Json& e : between("scene", marks.twenty + 40, marks.twentyDone)) ADD_FAILURE() << e.dump();
+    auto scenes = between("scene", marks.twentyDone, marks.end);
+    ASSERT_EQ(scenes.size(), 1u);
+    EXPECT_EQ(scenes[0]["name"], "SelectLetterCapital");
+    EXPECT_EQ(scenes[0]["transition"], "none");
+}
