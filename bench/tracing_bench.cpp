@@ -1,0 +1,197 @@
+// Number tracing's costs, on the placeholder asset pack (build the `assets` target first):
+//
+//   BM_TracingFrame  one whole frame of the tracing scene, no renderer attached: the button
+//                    dimming, the timers and every action under way (clouds, rocking and
+//                    breathing trees, the hint hand on its spline); argument 1: after the
+//                    number is written, with its celebration on every piece and the particles
+//   BM_TracingMove   one touch move over the number with the pixel test of the piece that is
+//                    due (the finger beside the stroke, so the test runs and misses, as for
+//                    most moves); reports the allocations per move
+//   BM_TracingBuild  building a whole tracing scene with the texture cache warm and a
+//                    tracing scene running, as when next opens the following number
+//   BM_TracingArt    drawing the tracing art from scratch and encoding it as PNG: the 20
+//                    outlines, 70 stroke guides and 371 pieces, on one core
+//
+// The scene runs 5 s before measuring, so the introduction is over and the hand is riding.
+#include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
+
+#include <eng/Audio.h>
+#include <eng/Director.h>
+#include <eng/GLView.h>
+#include <eng/Log.h>
+#include <eng/Random.h>
+#include <eng/Ref.h>
+#include <eng/Texture.h>
+#include <eng/Touch.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+
+#include "Pictures.h"
+#include "Png.h"
+#include "core/GameState.h"
+#include "core/TracingStrokes.h"
+#include "games/AbcWriteCapital.h"
+
+// Counts the allocations of this program, for the moves' count. The replacements pair malloc
+// with free; the compiler cannot see that and warns about a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+std::atomic<long> g_allocations{0};
+}
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using bench::kFrame;
+
+const char* assetFolder() {
+#ifdef TILKO_DEFAULT_ASSETS
+    return TILKO_DEFAULT_ASSETS;
+#else
+    return "build/assets";
+#endif
+}
+
+/// A headless director running the tracing scene for number n on the pack.
+class RunningTracing {
+public:
+    explicit RunningTracing(int n) {
+        eng::Director::reset();
+        eng::setLogToStderr(false);
+        eng::seedAll(1);
+        resetGameState();
+        isIphone = true;
+        I5Width = 44.0f;
+        WhichGameMiniGame = 1;
+        whichCapitalLetter = n;
+        eng::TextureCache::getInstance()->removeAllTextures();
+        eng::TextureCache::getInstance()->setSearchPath(assetFolder());
+        eng::AudioEngine::reset();
+        eng::AudioEngine::useDevice(false);
+        eng::AudioEngine::getInstance()->setSearchPath(assetFolder());
+        auto* d = eng::Director::getInstance();
+        auto* view = eng::GLView::createHeadless(eng::Size(1024, 768));
+        view->setDesignResolutionSize(1024, 768, eng::ResolutionPolicy::EXACT_FIT);
+        d->setOpenGLView(view);
+        d->runWithScene(AbcWriteCapital::createScene());
+        for (int f = 0; f < 5 * 60; ++f) d->mainLoop(kFrame);
+        game = dynamic_cast<AbcWriteCapital*>(d->getRunningScene()->getChildren()[0]);
+    }
+    ~RunningTracing() {
+        eng::Director::reset();
+        eng::AudioEngine::reset();
+        eng::drainReleasePool();
+        resetGameState();
+    }
+    /// A finger along every stroke, four points a frame, lifted at each stroke's end.
+    void writeNumber() {
+        auto* d = eng::Director::getInstance();
+        using Phase = eng::EventDispatcher::Phase;
+        for (int s = 1; s <= tracing::strokeCount[game->getNumber()]; ++s) {
+            const std::vector<eng::Vec2>& path = game->getHintPath(game->getNumber(), s);
+            const float length = tracing::pathLength(path);
+            d->queueTouch(Phase::Began, 0, d->convertToUI(path.front()));
+            d->mainLoop(kFrame);
+            for (float along = 4; along < length; along += 4) {
+                d->queueTouch(Phase::Moved, 0, d->convertToUI(tracing::pointAlong(path, along)));
+                d->mainLoop(kFrame);
+            }
+            d->queueTouch(Phase::Ended, 0, d->convertToUI(path.back()));
+            d->mainLoop(kFrame);
+        }
+    }
+    static bool packPresent() { return std::filesystem::exists(std::filesystem::path(assetFolder()) / "character_8_2_1.png"); }
+    AbcWriteCapital* game = nullptr;
+};
+
+bool needPack(benchmark::State& state) {
+    if (RunningTracing::packPresent()) return true;
+    state.SkipWithError("the placeholder asset pack is missing: build the 'assets' target");
+    return false;
+}
+
+void BM_TracingFrame(benchmark::State& state) {
+    if (!needPack(state)) return;
+    RunningTracing running(8);
+    if (state.range(0) == 1) {
+        running.writeNumber();
+        if (!running.game->isLevelDone()) {
+            state.SkipWithError("the number was not written");
+            return;
+        }
+    }
+    auto* d = eng::Director::getInstance();
+    for (auto _ : state) d->mainLoop(kFrame);
+}
+BENCHMARK(BM_TracingFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_TracingMove(benchmark::State& state) {
+    if (!needPack(state)) return;
+    RunningTracing running(8);
+    AbcWriteCapital* game = running.game;
+    // Two points beside the first piece of the 8, inside its picture's box: the piece is due,
+    // the pixel test runs, and the finger is not on it.
+    const eng::Vec2 start = game->getHintPath(8, 1).front();
+    auto* d = eng::Director::getInstance();
+    eng::Touch touch(0, d->convertToUI(start + eng::Vec2(0, 40)));
+    const eng::Vec2 a = d->convertToUI(start + eng::Vec2(0, 40)), b = d->convertToUI(start + eng::Vec2(30, 40));
+    game->onTouchesMoved(&touch);  // the hit test's render target is made once, here
+    long before = g_allocations.load();
+    bool flip = false;
+    for (auto _ : state) {
+        touch.moveTo(flip ? a : b);
+        flip = !flip;
+        game->onTouchesMoved(&touch);
+    }
+    state.counters["allocations/move"] =
+        double(g_allocations.load() - before) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    if (game->getStartIndex() != 1) state.SkipWithError("a move beside the stroke filled a piece");
+    // The same touch on the stroke fills the piece: the test above ran the pixel test.
+    touch.moveTo(d->convertToUI(start));
+    game->onTouchesMoved(&touch);
+    if (game->getStartIndex() != 2) state.SkipWithError("the pixel test does not find the piece under the finger");
+}
+BENCHMARK(BM_TracingMove)->Unit(benchmark::kMicrosecond);
+
+void BM_TracingBuild(benchmark::State& state) {
+    if (!needPack(state)) return;
+    RunningTracing running(18);  // the most strokes and nearly the most pieces
+    size_t layers = 0;
+    for (auto _ : state) {
+        eng::Scene* scene = AbcWriteCapital::createScene();
+        benchmark::DoNotOptimize(scene);
+        state.PauseTiming();
+        layers += scene->getChildrenCount();
+        scene->cleanup();  // a scene never run still holds its actions and timers
+        eng::drainReleasePool();
+        state.ResumeTiming();
+    }
+    if (layers != size_t(state.iterations())) state.SkipWithError("a tracing scene came without its layer");
+}
+BENCHMARK(BM_TracingBuild)->Unit(benchmark::kMillisecond);
+
+void BM_TracingArt(benchmark::State& state) {
+    std::vector<const assets::Entry*> art;
+    for (const assets::Entry& e : assets::manifest())
+        if (e.family == "capital_%d.png" || e.family == "line_%d_2_%d.png" || e.family == "character_%d_2_%d.png")
+            art.push_back(&e);
+    size_t bytes = 0;
+    for (auto _ : state)
+        for (const assets::Entry* e : art) bytes += gen::encodePng(gen::drawPicture(*e)).size();
+    state.counters["pictures"] = double(art.size());
+    state.counters["bytes"] = double(bytes) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+BENCHMARK(BM_TracingArt)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
