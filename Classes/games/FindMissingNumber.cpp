@@ -309,8 +309,10 @@ bool FindMissingNumber::pressNext(Vec2 p) {
     return true;
 }
 
+// Once next has been pressed the new puzzle is on its way (0.6 s, without a fade that would
+// hold touches off): home no longer leads anywhere else.
 bool FindMissingNumber::pressHome(Vec2 p) {
-    if (!frame::buttonReady(_home, _overlay, p) || !_home->isVisible()) return false;
+    if (!frame::buttonReady(_home, _overlay, p) || !_home->isVisible() || isScheduled("RedirectLevel")) return false;
     GameInFirstTime = false;
     CallSoundFirstTime = false;
     auto* audio = AudioEngine::getInstance();

@@ -361,8 +361,11 @@ TEST_F(TrainTest, NextStartsANewPuzzleAfterSixTenthsWithoutAFadeAndHomeFadesToTh
     tapAt(next);
     tapAt(next);  // pressed: ignored
     EXPECT_EQ(game->getNextButton()->getOpacity(), 250);
+    seconds(0.2);
+    tapAt(screenCentre(game->getHomeButton()));  // the new puzzle is on its way: ignored
+    EXPECT_EQ(game->getHomeButton()->getOpacity(), 255);
     EXPECT_EQ(count("effect", "file", "btn.mp3"), 1u);
-    seconds(0.5);
+    seconds(0.2);
     EXPECT_TRUE(events("scene").empty());
     seconds(0.2);
     auto scenes = events("scene");
