@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <random>
 #include <set>
 
 #include "MiniGameFixture.h"
@@ -398,4 +399,47 @@ TEST_F(CardsTest, OverlayButtonsReactOnlyOnceItIsInAndOnlyOnce) {
     ASSERT_EQ(scenes.size(), 1u);
     EXPECT_EQ(scenes[0].fields["name"], "DemoLavelScreen");
     EXPECT_EQ(scenes[0].fields["transition"], "fade");
+}
+
+TEST_F(CardsTest, RandomTouchesOfSeveralFingersNeverMatchAPairTwiceOrLeaveTheGameStuck) {
+    playUntilCardsTakeTouches();
+    std::mt19937 pick(5);
+    auto anyCard = [&] { return screenCentre(game->getBack(1 + int(pick() % 12))); };
+    std::vector<Vec2> at(3);
+    std::vector<bool> isDown(3, false);
+    for (int step = 0; step < 60 * 60 / 8; ++step) {  // a minute, something every 8 frames
+        int finger = int(pick() % 3);
+        Vec2 p = anyCard() + Vec2(float(int(pick() % 60)) - 30, float(int(pick() % 60)) - 30);
+        switch (pick() % 4) {
+            case 0:
+                if (!isDown[finger]) down(p.x, p.y, finger), isDown[finger] = true, at[finger] = p;
+                break;
+            case 1:
+                if (isDown[finger]) move(p.x, p.y, finger), at[finger] = p;
+                break;
+            case 2:
+                if (isDown[finger]) up(at[finger].x, at[finger].y, finger), isDown[finger] = false;
+                break;
+            default:
+                if (isDown[finger]) cancel(at[finger].x, at[finger].y, finger), isDown[finger] = false;
+        }
+        frames(8);
+        ASSERT_LE(game->getMatchCount(), 6);
+        ASSERT_LE(game->getOpenCount(), 1);
+        if (game->getMatchCount() == 6) break;
+    }
+    for (int finger = 0; finger < 3; ++finger)
+        if (isDown[finger]) up(at[finger].x, at[finger].y, finger);
+    seconds(2.0);
+
+    // Every pair counted once: the matched cards are exactly those whose backs went away.
+    int away = 0;
+    for (int i = 1; i <= CardMatch::kCards; ++i) away += game->getBack(i)->getPosition() == Vec2(50000, 9999);
+    EXPECT_EQ(away, 2 * game->getMatchCount());
+    // And what is left can be finished.
+    for (int i = 1; i <= CardMatch::kCards; ++i)
+        if (game->getFace(i)->getOpacity() == 255) matchPair(i);
+    EXPECT_EQ(game->getMatchCount(), 6);
+    seconds(2.6);
+    EXPECT_TRUE(frame::overlayShown(game->getOverlay()));
 }

@@ -4,6 +4,7 @@
 #include <eng/ParticleSystem.h>
 
 #include <algorithm>
+#include <random>
 #include <set>
 
 #include "MiniGameFixture.h"
@@ -413,4 +414,55 @@ TEST_F(TrainTest, TheDragHintLoopsFromTheRightCardToTheGapUntilACardIsPicked) {
 
     grab(wrongCard());
     EXPECT_FALSE(hand->isVisible());
+}
+
+TEST_F(TrainTest, RandomTouchesOfSeveralFingersLeaveNoCardHalfWayAndThePuzzleSolvable) {
+    // Fingers go down on the cards and anywhere else, drag, lift and are cancelled, but keep
+    // away from the gap, so that the puzzle is still open at the end.
+    playUntilCardsHaveRisen();
+    std::mt19937 pick(11);
+    Rect gap = gapBox();
+    auto anywhere = [&] {
+        for (;;) {
+            Vec2 layer(float(100 + int(pick() % 700)), float(int(pick() % 800) - 20));
+            Rect around(gap.getMinX() - 130, gap.getMinY() - 130, gap.size.width + 260, gap.size.height + 260);
+            if (!around.containsPoint(layer)) return layer;
+        }
+    };
+    std::vector<Vec2> at(3);
+    std::vector<bool> isDown(3, false);
+    for (int step = 0; step < 2000; ++step) {
+        int finger = int(pick() % 3);
+        Vec2 p = pick() % 2 ? screenCentre(game->getCard(1 + int(pick() % 3))) : screen(anywhere());
+        switch (pick() % 4) {
+            case 0:
+                if (!isDown[finger]) down(p.x, p.y, finger), isDown[finger] = true, at[finger] = p;
+                break;
+            case 1:
+                if (isDown[finger]) move(p.x, p.y, finger), at[finger] = p;
+                break;
+            case 2:
+                if (isDown[finger]) up(at[finger].x, at[finger].y, finger), isDown[finger] = false;
+                break;
+            default:
+                if (isDown[finger]) cancel(at[finger].x, at[finger].y, finger), isDown[finger] = false;
+        }
+        frames(1);
+    }
+    for (int finger = 0; finger < 3; ++finger)
+        if (isDown[finger]) cancel(at[finger].x, at[finger].y, finger);
+    frames(1);
+    ASSERT_FALSE(game->isSolved());
+    EXPECT_FALSE(game->isDragging());
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        Sprite* card = game->getCard(k);
+        EXPECT_TRUE(card->isVisible());
+        EXPECT_EQ(card->getPositionX(), Game::kCardX[k]);
+        EXPECT_TRUE(card->getPositionY() == Game::kHomeY || card->getPositionY() == Game::kRisenY);
+        EXPECT_EQ(card->getLocalZOrder(), 1);
+    }
+    grab(rightCard(), 2);
+    moveCardTo(game->getGapMarker(game->getGap())->getPosition(), 2);
+    EXPECT_TRUE(game->isSolved());
 }
