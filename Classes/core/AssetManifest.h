@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/TracingStrokes.h"
+
 namespace assets {
 
 enum class Kind {
@@ -133,8 +135,10 @@ inline constexpr Family kTreeParticle{"tree_particle_%d.plist", 1, 5};
 inline constexpr Family2 kBalloonFrame{"baloon_%d_%d.png", 1, 6, 1, 6};
 // The tracing game's second range depends on the number: strokes 1 to strokeCount[n],
 // pieces 1 to pieceCount[n] (see traceStrokes and tracePieces).
-inline constexpr Family2 kTraceGuide{"line_%d_2_%d.png", 1, 20, 1, 6};        // number, stroke
-inline constexpr Family2 kTracePiece{"character_%d_2_%d.png", 1, 20, 1, 27};  // number, piece
+inline constexpr Family2 kTraceGuide{"line_%d_2_%d.png", tracing::kFirstNumber, tracing::kLastNumber, 1,
+                                     tracing::kMostStrokes};  // number, stroke
+inline constexpr Family2 kTracePiece{"character_%d_2_%d.png", tracing::kFirstNumber, tracing::kLastNumber, 1,
+                                     tracing::kMostPieces};  // number, piece
 
 /// How many strokes and trace pieces number n (1 to 20) has in the tracing game.
 int traceStrokes(int n);

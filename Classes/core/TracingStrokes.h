@@ -36,8 +36,9 @@ constexpr int kStrokeSlots = 10;
 /// The numbers there are to trace.
 constexpr int kFirstNumber = 1;
 constexpr int kLastNumber = 20;
-/// The most strokes any number has (18).
+/// The most strokes (6, number 18) and the most pieces (27, number 20) a number has.
 constexpr int kMostStrokes = 6;
+constexpr int kMostPieces = 27;
 /// Every hint path list is made with room for this many points.
 constexpr int kPathRoom = 200;
 

@@ -140,7 +140,7 @@ private:
     eng::Sprite* _outline = nullptr;
     // Slot s holds the guide of stroke s; the slot after the last stroke stays empty.
     eng::Sprite* _guides[tracing::kMostStrokes + 2] = {};
-    eng::Sprite* _pieces[28] = {};  // 1..pieceCount
+    eng::Sprite* _pieces[tracing::kMostPieces + 1] = {};  // 1..pieceCount
     eng::Sprite* _celebrationSprite = nullptr;
     eng::Sprite* _next = nullptr;
     eng::Sprite* _back = nullptr;

@@ -112,6 +112,8 @@ TEST(TracingStrokes, EveryNumberHasAPathPerStrokeAndItsPiecesInOrder) {
         EXPECT_EQ(tracing::strokeEnd[n][strokes], 0);
     }
     EXPECT_EQ(paths, 70);
+    EXPECT_EQ(*std::max_element(tracing::pieceCount, tracing::pieceCount + tracing::kTableRows), tracing::kMostPieces);
+    EXPECT_EQ(*std::max_element(tracing::strokeCount, tracing::strokeCount + tracing::kTableRows), tracing::kMostStrokes);
     // The two stroke ends the game never reaches: the number is complete before them.
     EXPECT_EQ(tracing::strokeEnd[7][1], 13);
     EXPECT_EQ(tracing::strokePieces(7, 2).last, 9);
@@ -144,7 +146,7 @@ TEST(TracingArt, ManifestListsAGuidePerStrokeAndAPicturePerPieceAtFullSize) {
         SCOPED_TRACE(n);
         for (int s = 1; s <= tracing::kMostStrokes + 1; ++s)
             EXPECT_EQ(assets::find(numbered("line_%d_2_%d.png", n, s)) != nullptr, s <= tracing::strokeCount[n]) << s;
-        for (int k = 1; k <= 28; ++k)
+        for (int k = 1; k <= tracing::kMostPieces + 1; ++k)
             EXPECT_EQ(assets::find(numbered("character_%d_2_%d.png", n, k)) != nullptr, k <= tracing::pieceCount[n])
                 << k;
         for (const std::string& name : {numbered("capital_%d.png", n), numbered("character_%d_2_%d.png", n, 1)}) {
