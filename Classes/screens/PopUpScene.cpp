@@ -42,6 +42,13 @@ Scene* PopUpScene::createScene() {
     return scene;
 }
 
+// Whatever takes this panel out of the running scene (its own close button, or the title
+// screen ending under it while a fade runs) ends its hold on the title screen.
+void PopUpScene::onExit() {
+    IsPopUpScene = false;
+    Layer::onExit();
+}
+
 bool PopUpScene::init() {
     if (!Layer::init()) return false;
     Size win = Director::getInstance()->getWinSize();

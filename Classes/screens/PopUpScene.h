@@ -16,6 +16,8 @@ public:
     static eng::Scene* createScene();
     ENG_CREATE_FUNC(PopUpScene)
     bool init() override;
+    /// Leaving the scene closes it: the title screen must not stay locked behind it.
+    void onExit() override;
     const char* getClassName() const override { return "PopUpScene"; }
 
     bool onTouchBegan(eng::Touch* touch);

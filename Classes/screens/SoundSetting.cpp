@@ -31,6 +31,13 @@ Scene* SoundSetting::createScene() {
     return scene;
 }
 
+// Whatever takes this panel out of the running scene (its own close button, or the title
+// screen ending under it while a fade runs) ends its hold on the title screen.
+void SoundSetting::onExit() {
+    isParentScene = false;
+    Layer::onExit();
+}
+
 bool SoundSetting::init() {
     if (!Layer::init()) return false;
     isParentScene = true;

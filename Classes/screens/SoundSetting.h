@@ -17,6 +17,8 @@ public:
     static eng::Scene* createScene();
     ENG_CREATE_FUNC(SoundSetting)
     bool init() override;
+    /// Leaving the scene closes it: the title screen must not stay locked behind it.
+    void onExit() override;
     const char* getClassName() const override { return "SoundSetting"; }
 
     void HomeCallback(eng::Ref* sender);

@@ -4,6 +4,7 @@
 #include <eng/Audio.h>
 #include <eng/Label.h>
 #include <eng/Slider.h>
+#include <eng/Texture.h>
 
 #include "screens/MainScene.h"
 #include "screens/PopUpScene.h"
@@ -213,4 +214,32 @@ TEST_F(CornerTest, HomeClosesThePanelWithAShrink) {
     seconds(0.3);
     EXPECT_EQ(corner->getParent(), nullptr);
     corner->release();
+}
+
+// The gate can open in the half second the title screen fades out (its hold timer fires
+// while the play button's fade runs). The title screen must not come back thinking a gate
+// is open over it: it would never react again.
+TEST_F(ParentsTest, AGateOpenedAsTheTitleFadesOutDoesNotLockTheNextTitle) {
+    writePicture("btn_play.png", 200, 100);
+    TextureCache::getInstance()->removeAllTextures();  // the launch found no play button
+    Director::getInstance()->replaceScene(MainScene::createScene());
+    frames(2);
+    title = gameLayer();
+    Vec2 parents = screenCentre(findSprite(title, "btn_for_parents.png"));
+    Vec2 play = screenCentre(findSprite(title, "btn_play.png"));
+    down(parents.x, parents.y, 0);
+    seconds(2.8);
+    down(play.x, play.y, 1);  // a second finger on play: the world map fades in
+    frames(1);
+    up(play.x, play.y, 1);
+    seconds(1.0);         // the hold's 3 s end under the fade
+    up(parents.x, parents.y, 0);
+    frames(2);
+    ASSERT_NE(gameLayer(), title);
+
+    Director::getInstance()->replaceScene(MainScene::createScene());
+    frames(2);
+    title = gameLayer();
+    EXPECT_FALSE(IsPopUpScene);
+    EXPECT_NE(openGate(), nullptr);  // the new title screen still opens its gate
 }
