@@ -200,6 +200,11 @@ void Monkey::startGesture(int id) {
     f = Finger{};
     f.from = f.at = pickPoint(true);
     uint32_t kind = below(100);
+    if (id == 0 && _repeatHold) {  // the same hold once more
+        _repeatHold = false;
+        f.from = f.at = _repeatAt;
+        kind = 60;
+    }
     if (kind < 55) {
         f.gesture = Gesture::Tap;
         f.framesTotal = 1 + below(8);
@@ -244,6 +249,10 @@ void Monkey::advance(int id) {
     } else {
         queue(int(Phase::Ended), id, f.at);
         if (f.gesture == Gesture::Drag && outsideWindow(f.at)) ++_summary.outside;
+    }
+    if (id == 0 && f.gesture == Gesture::Hold && !outsideWindow(f.from) && chance(80)) {
+        _repeatHold = true;
+        _repeatAt = f.from;
     }
     f.gesture = Gesture::None;
 }

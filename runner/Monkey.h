@@ -77,6 +77,10 @@ private:
     bool anyFingerDown() const;
     void startTyping();
 
+    // The last hold that ended: a child holds the same thing again and again (the world
+    // map's arrows ride only while held, and its far end is half a minute of riding away).
+    bool _repeatHold = false;
+    eng::Vec2 _repeatAt;
     uint64_t _state;
     Hooks _hooks;
     Summary _summary;
