@@ -7,6 +7,7 @@
 #include "eng/Layer.h"
 #include "eng/Renderer.h"
 #include "eng/Scheduler.h"
+#include "eng/Texture.h"
 #include "eng/Trace.h"
 
 namespace eng {
@@ -82,6 +83,8 @@ void Director::replaceScene(Scene* scene, float fadeSeconds) {
     _next = RefPtr<Scene>(scene);
     _nextFade = fadeSeconds;
 }
+
+void Director::purgeCachedData() { TextureCache::getInstance()->removeUnusedTextures(); }
 
 uint8_t Director::getFadeOpacity() const {
     if (!_fadeOut || _fadeTotal <= 0.0) return 0;

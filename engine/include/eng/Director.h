@@ -57,6 +57,10 @@ public:
     /// Black-overlay opacity of the fade now (0..255).
     uint8_t getFadeOpacity() const;
 
+    /// Drops the data the engine keeps only to be faster next time: the textures that no
+    /// node holds any more.
+    void purgeCachedData();
+
     /// Stops / restarts the frame loop (the application going to the background).
     void stopAnimation() { _stopped = true; }
     void startAnimation() { _stopped = false; }
