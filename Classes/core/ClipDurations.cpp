@@ -15,10 +15,12 @@ float AbcWriteSundDurationNO[30] = {NUMBER_CLIPS};
 float CardSundDurationNO[30] = {NUMBER_CLIPS};
 float CardSundDurationNO1[30] = {NUMBER_CLIPS};
 float BallonSundDurationNOo[40] = {NUMBER_CLIPS};
+float ObjectCountSundDurationNO[40] = {NUMBER_CLIPS};
 
 float TouchLatterBallonSundDurationObj[30] = {OBJECT_CLIPS};
 float SundDurationObj[30] = {OBJECT_CLIPS};
 float BallonSundDurationObjo[40] = {OBJECT_CLIPS};
+float ObjectCountSundDurationObj[40] = {OBJECT_CLIPS};
 
 float NegetiveSoundDuration[10] = {NEGATIVE_CLIPS};
 float NegetiveSoundDuration1[10] = {NEGATIVE_CLIPS};

@@ -12,11 +12,13 @@ extern float AbcWriteSundDurationNO[30];     // number tracing
 extern float CardSundDurationNO[30];         // memory cards
 extern float CardSundDurationNO1[30];        // scooter ride
 extern float BallonSundDurationNOo[40];      // balloon pop
+extern float ObjectCountSundDurationNO[40];  // object counting
 
 // The second clip about n, naming n things ("%d_1.mp3"), n = 1..20.
 extern float TouchLatterBallonSundDurationObj[30];  // bubble number touch
 extern float SundDurationObj[30];                   // number counting
 extern float BallonSundDurationObjo[40];            // balloon pop
+extern float ObjectCountSundDurationObj[40];        // object counting
 
 // Encouragement after a wrong answer ("negative_%d.mp3"), k = 1..5.
 extern float NegetiveSoundDuration[10];   // bubble number touch

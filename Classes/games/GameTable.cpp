@@ -8,6 +8,7 @@
 #include "games/FindMissingNumber.h"
 #include "games/SelectLetterCapital.h"
 #include "games/NumberCountingScene.h"
+#include "games/ObjectCountingScene.h"
 #include "games/SelectNoScene.h"
 #include "games/TouchLetter.h"
 
@@ -22,6 +23,7 @@ const GameRow kGames[] = {
     {2, "SelectNoScene", &SelectNoScene::createScene, &SelectNoScene::createScene, &NumberCountingScene::stopSounds},
     {3, "BallonPop", &BallonPop::createScene, nullptr, nullptr},
     {4, "TouchLetter", &TouchLetter::createScene, nullptr, nullptr},
+    {5, "ObjectCountingScene", &ObjectCountingScene::createScene, nullptr, nullptr},
     {6, "FindMaxNumber", &FindMaxNumber::createScene, nullptr, nullptr},
     {7, "FindMissingNumber", &FindMissingNumber::createScene, nullptr, nullptr},
     {8, "CardMatch", &CardMatch::createScene, nullptr, nullptr},

@@ -98,7 +98,7 @@ protected:
         playUntilTouchesTaken();
         for (int i = 1; i < game->getObjectCount(); ++i) countObject(i);
         while (game->isTouchLocked()) frames(1);
-        long long at = frameNow() + 1;  // the touch is delivered in the next frame
+        long long at = frameNow();  // the frame the touch is handled in
         touchObject(game->getObjectCount());
         return at;
     }
@@ -294,7 +294,7 @@ TEST_F(CountingTest, EachTouchedObjectCountsOnceWithTheRunningCountAndItsClip) {
         SCOPED_TRACE(c);
         int k = order[c - 1];
         while (game->isTouchLocked()) frames(1);
-        long long at = frameNow() + 1;
+        long long at = frameNow();
         touchObject(k);
         EXPECT_EQ(game->getTapCount(), c);
         EXPECT_EQ(game->getObject(k)->getOpacity(), 150);
@@ -325,7 +325,7 @@ TEST_F(CountingTest, TwoFingersInOneFrameCountBothAndTheirNumbersAreSaidInTurn) 
     startCounting(4);
     playUntilTouchesTaken();
     Vec2 a = screenCentre(game->getObject(3)), b = screenCentre(game->getObject(1));
-    long long at = frameNow() + 1;
+    long long at = frameNow();
     down(a.x, a.y, 0);
     down(b.x, b.y, 1);
     frames(1);
