@@ -2,14 +2,17 @@
 // 64 x 64 with soft alpha edges, each running a repeat-forever sequence of moves and turns.
 //
 //   BM_SceneUpdate          one frame of scheduler and actions (no renderer attached)
-//   BM_SceneRender          one software-rendered frame of the scene through our renderer
+//   BM_SceneRender          one software frame of the scene through our renderer (pixman)
+//   BM_SceneRenderSdl       the same through our renderer on SDL's software renderer
 //   BM_SceneStraightToSdl   the same quads and triangles sent straight to SDL's software
 //                           renderer by hand, in the same run, so our overhead is a ratio
 //   BM_PixelTest            one node drawn into a 1 x 1 render target and its pixel read back
 //
 // The render benchmarks take an argument: 0 = the sprites only move (every quad upright,
 // copied as rectangles); 1 = moves and full turns, staggered so a quarter of the sprites are
-// turning at any moment (those go through the triangle path).
+// turning at any moment (those go through the affine path). The pictures are sampled nearest,
+// as SDL's software renderer samples, so both draw the same; BM_SceneRender/2 is 1 with
+// bilinear sampling (the textures' default).
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -61,7 +64,7 @@ std::vector<uint8_t> discPixels() {
 /// A headless director running the scene, staggered so the sprites are in every phase.
 class BusyScene {
 public:
-    explicit BusyScene(bool turning) {
+    explicit BusyScene(bool turning, bool linear = false) {
         eng::Director::reset();
         eng::setLogToStderr(false);
         auto* d = eng::Director::getInstance();
@@ -76,6 +79,9 @@ public:
             eng::RefPtr<eng::Texture2D>(eng::Texture2D::createWithPixels(kWidth, kHeight, backgroundPixels(), "bg"));
         discTexture = eng::RefPtr<eng::Texture2D>(
             eng::Texture2D::createWithPixels(kSpriteSide, kSpriteSide, discPixels(), "disc"));
+        auto mode = linear ? eng::Texture2D::ScaleMode::Linear : eng::Texture2D::ScaleMode::Nearest;
+        bgTexture->setScaleMode(mode);
+        discTexture->setScaleMode(mode);
         background = eng::Sprite::createWithTexture(bgTexture.get(), "bg");
         background->setPosition(kWidth / 2.0f, kHeight / 2.0f);
         scene->addChild(background);
@@ -123,11 +129,20 @@ void BM_SceneUpdate(benchmark::State& state) {
 BENCHMARK(BM_SceneUpdate)->Unit(benchmark::kMicrosecond);
 
 void BM_SceneRender(benchmark::State& state) {
-    BusyScene busy(state.range(0) != 0);
+    BusyScene busy(state.range(0) != 0, state.range(0) == 2);
     auto renderer = eng::Renderer::createSoftware(kWidth, kHeight);
     bench::timeDrawnFrames(state, renderer.get());
 }
-BENCHMARK(BM_SceneRender)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneRender)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+/// The same scene through our renderer on SDL's software renderer (what drew every software
+/// frame before the compositing one).
+void BM_SceneRenderSdl(benchmark::State& state) {
+    BusyScene busy(state.range(0) != 0);
+    auto renderer = eng::Renderer::createSdlSoftware(kWidth, kHeight);
+    bench::timeDrawnFrames(state, renderer.get());
+}
+BENCHMARK(BM_SceneRenderSdl)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 /// The same picture by hand: SDL's software renderer on an RGBA32 surface, one SDL texture
 /// per picture, each sprite copied as a rectangle when upright and as two triangles else.

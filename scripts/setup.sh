@@ -11,6 +11,7 @@ packages=(
   openjdk-17-jdk-headless
   fonts-dejavu-core espeak-ng lame
   clang libclang-rt-14-dev
+  libpixman-1-dev
 )
 
 missing=()

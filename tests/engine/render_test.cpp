@@ -82,7 +82,9 @@ Texture2D* quarters(int w, int h) {
             uint8_t* p = px.data() + (size_t(y) * size_t(w) + size_t(x)) * 4u;
             p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
         }
-    return Texture2D::createWithPixels(w, h, std::move(px), "quarters");
+    Texture2D* t = Texture2D::createWithPixels(w, h, std::move(px), "quarters");
+    t->setScaleMode(Texture2D::ScaleMode::Nearest);  // these tests follow single texels
+    return t;
 }
 
 /// A picture whose every texel differs: red counts columns, green rows.
@@ -93,7 +95,9 @@ Texture2D* texelGrid(int w, int h) {
             uint8_t* p = px.data() + (size_t(y) * size_t(w) + size_t(x)) * 4u;
             p[0] = uint8_t(x * 6 + 1), p[1] = uint8_t(y * 10 + 1), p[2] = 77, p[3] = 255;
         }
-    return Texture2D::createWithPixels(w, h, std::move(px), "grid");
+    Texture2D* t = Texture2D::createWithPixels(w, h, std::move(px), "grid");
+    t->setScaleMode(Texture2D::ScaleMode::Nearest);
+    return t;
 }
 
 /// A frame read back from a renderer, addressed in GL pixels (origin bottom left).
@@ -786,13 +790,21 @@ TEST_F(RenderTest, PicturesOutliveRenderersAndServeSeveral) {
     s->setPosition(50, 50);
     _scene->addChild(s);
     Texture2D* tex = s->getTexture();
-    auto second = Renderer::createSoftware(1024, 768);
-    Renderer* secondPtr = second.get();
-    second->drawNodeTree(_scene, AffineTransform::identity());
-    EXPECT_EQ(draw().at(50, 50), kRed);
-    EXPECT_NE(tex->getBackendHandle(secondPtr), nullptr);
-    second.reset();
-    EXPECT_EQ(tex->getBackendHandle(secondPtr), nullptr);
+    // SDL's renderer keeps its own texture of the picture and gives it up when it goes; the
+    // compositing renderers share one premultiplied copy, which outlives each of them.
+    auto sdl = Renderer::createSdlSoftware(1024, 768);
+    Renderer* sdlPtr = sdl.get();
+    sdl->drawNodeTree(_scene, AffineTransform::identity());
+    EXPECT_NE(tex->getBackendHandle(sdlPtr), nullptr);
+    EXPECT_EQ(Frame(sdl.get()).at(50, 50), kRed);
+    sdl.reset();
+    EXPECT_EQ(tex->getBackendHandle(sdlPtr), nullptr);
+    {
+        auto second = Renderer::createSoftware(1024, 768);
+        second->beginFrame(kBlack);
+        second->drawNodeTree(_scene, AffineTransform::identity());
+        EXPECT_EQ(Frame(second.get()).at(50, 50), kRed);
+    }
     EXPECT_EQ(draw().at(50, 50), kRed);
 
     // New pixels reach every renderer that draws the picture.
@@ -855,23 +867,20 @@ TEST_F(RenderTest, AWindowRendererDrawsWhatTheOffScreenOneDraws) {
         onWindow->drawNodeTree(_scene, AffineTransform::identity());
         Frame shown(onWindow.get());
         ASSERT_EQ(shown.px.size(), offscreen.px.size());
-        // SDL's software renderer on the window surface draws the very same pixels; a GPU
-        // renderer filters and rasterises edges its own way, so there only the edges differ.
+        // SDL's renderers (software or GPU) rasterise the edges of turned quads their own way,
+        // so only the edges differ.
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(SDL_GetRenderer(window), &info);
-        bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
         long painted = 0, differing = 0;
         for (size_t i = 0; i < shown.px.size(); i += 4) {
             int d = 0;
             for (size_t k = 0; k < 3; ++k) d = std::max(d, std::abs(int(shown.px[i + k]) - int(offscreen.px[i + k])));
             painted += offscreen.px[i] + offscreen.px[i + 1] + offscreen.px[i + 2] > 0;
-            differing += software ? d > 0 : d > 32;
+            differing += d > 32;
         }
         SCOPED_TRACE(info.name);
-        if (software)
-            EXPECT_EQ(differing, 0);
-        else
-            EXPECT_LT(differing, painted / 10);
+        EXPECT_GT(painted, 2000);
+        EXPECT_LT(differing, painted / 10);
         EXPECT_EQ(onWindow->readPixel(92, 303), offscreen.at(92, 303));
         onWindow->endFrame();
     }

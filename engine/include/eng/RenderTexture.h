@@ -27,7 +27,7 @@
 namespace eng {
 
 class Renderer;
-class SdlRenderer;
+class PixmanRenderer;
 
 class RenderTexture : public Node {
 public:
@@ -66,7 +66,7 @@ protected:
     bool initWithSize(int widthPx, int heightPx);
 
 private:
-    std::unique_ptr<SdlRenderer> _target;
+    std::unique_ptr<PixmanRenderer> _target;
     RefPtr<Texture2D> _texture;
     int _w = 0, _h = 0;
     bool _drawing = false;

@@ -35,8 +35,12 @@ struct CustomCommand {
 class Renderer {
 public:
     /// A software renderer drawing into an off-screen frame of the given pixel size
-    /// (null when the size is not positive or too big). Works without a window.
+    /// (null when the size is not positive or too big). Works without a window. It
+    /// composites with pixman and samples pictures as their scale mode says.
     static std::unique_ptr<Renderer> createSoftware(int widthPx, int heightPx);
+    /// SDL's own software renderer on an off-screen frame: the reference the compositing
+    /// one is checked and measured against (nearest sampling only).
+    static std::unique_ptr<Renderer> createSdlSoftware(int widthPx, int heightPx);
     /// A renderer drawing into the view's window: accelerated with vsync where available,
     /// else software (null when there is no window).
     static std::unique_ptr<Renderer> createForWindow(void* windowHandle);
@@ -65,6 +69,15 @@ public:
     virtual bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
     /// Writes the current frame as a PNG file.
     virtual bool saveScreenshot(const std::string& path) = 0;
+
+    /// The frame's own memory, for readers that convert it themselves (the video recorder):
+    /// 32-bit pixels, B, G, R, A in memory order, premultiplied, top row first.
+    struct FrameView {
+        const uint8_t* pixels = nullptr;
+        int width = 0, height = 0, stride = 0;
+    };
+    /// False when the frame is not in memory in that form (a window, SDL's renderer).
+    virtual bool peekFrame(FrameView&) { return false; }
 
     /// One pixel of the current frame, in GL pixel coordinates (origin bottom left);
     /// transparent black outside the frame.

@@ -70,6 +70,13 @@ public:
     /// True when every pixel has alpha 255 (renderers then copy it without blending).
     bool isOpaque() const { return _opaque; }
 
+    /// How the picture is sampled where it is drawn scaled or turned: the nearest texel, or
+    /// a blend of the four nearest (the default, as on the device). A picture drawn upright
+    /// at its own size shows its texels as they are either way.
+    enum class ScaleMode { Nearest, Linear };
+    void setScaleMode(ScaleMode mode) { _scaleMode = mode; }
+    ScaleMode getScaleMode() const { return _scaleMode; }
+
     /// Renderer-side object of this texture for one backend renderer (null when it has
     /// none yet or the pixels changed since it was made). `variant` tells apart several
     /// objects one renderer keeps for the same picture (mirrored copies).
@@ -105,6 +112,7 @@ private:
     mutable bool _keepPixels = false;
     uint32_t _version = 0;
     mutable bool _opaque = false;
+    ScaleMode _scaleMode = ScaleMode::Linear;
     std::vector<Backend> _backends;
     // Every live texture is on one list, so a dying renderer can find its objects.
     Texture2D* _prevLive = nullptr;

@@ -1,12 +1,10 @@
 #include "eng/RenderTexture.h"
 
-#include <SDL_image.h>
-
 #include <cmath>
 #include <vector>
 
 #include "eng/Renderer.h"
-#include "render/SdlRenderer.h"
+#include "render/PixmanRenderer.h"
 
 namespace eng {
 
@@ -34,7 +32,7 @@ RenderTexture* RenderTexture::create(int widthPx, int heightPx) {
 
 bool RenderTexture::initWithSize(int widthPx, int heightPx) {
     if (widthPx <= 0 || heightPx <= 0 || widthPx > Texture2D::kMaxSide || heightPx > Texture2D::kMaxSide) return false;
-    _target = SdlRenderer::createOffscreen(widthPx, heightPx, SdlRenderer::Mapping::PixelPerPoint);
+    _target = PixmanRenderer::create(widthPx, heightPx, PixmanRenderer::Mapping::PixelPerPoint);
     if (!_target) return false;
     _w = widthPx;
     _h = heightPx;
@@ -71,13 +69,9 @@ Color4B RenderTexture::readPixel(int x, int y) const { return _target->readPixel
 
 Texture2D* RenderTexture::getTexture() {
     if (_texture && !_textureStale) return _texture.get();
-    _target->render();
-    SDL_Surface* s = _target->surface();
-    size_t row = size_t(_w) * 4u;
-    std::vector<uint8_t> rgba(row * size_t(_h));
-    for (int y = 0; y < _h; ++y)
-        std::copy_n(static_cast<const uint8_t*>(s->pixels) + size_t(s->pitch) * size_t(y), row,
-                    rgba.data() + row * size_t(y));
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    _target->readPixels(rgba, w, h);
     if (!_texture)
         _texture = RefPtr<Texture2D>(Texture2D::createWithPixels(_w, _h, std::move(rgba), "RenderTexture"));
     else

@@ -104,7 +104,7 @@ SdlRenderer::~SdlRenderer() {
     if (_surface) SDL_FreeSurface(_surface);
 }
 
-std::unique_ptr<Renderer> Renderer::createSoftware(int widthPx, int heightPx) {
+std::unique_ptr<Renderer> Renderer::createSdlSoftware(int widthPx, int heightPx) {
     return SdlRenderer::createOffscreen(widthPx, heightPx, SdlRenderer::Mapping::FollowView);
 }
 
@@ -209,7 +209,8 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* tex, int variant) {
     }
     SDL_UpdateTexture(t, nullptr, pixels, outW * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    if (!_software) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    SDL_SetTextureScaleMode(t, tex->getScaleMode() == Texture2D::ScaleMode::Nearest || _software ? SDL_ScaleModeNearest
+                                                                                                : SDL_ScaleModeLinear);
     tex->setBackendHandle(this, t, destroySdlTexture, variant);
     // A GPU renderer draws from its own copy from now on, so a picture read from a file
     // can give up its decoded pixels. A software renderer composes from them at every draw

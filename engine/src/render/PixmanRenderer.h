@@ -1,0 +1,100 @@
+// The software renderer on pixman (engine-internal): every headless frame, screenshot,
+// video frame and render target (the pixel hit test's 1 x 1 target included) is drawn here.
+//
+// The frame is 32-bit premultiplied pixels (B, G, R, A in memory). A picture is converted
+// once to premultiplied pixels the first time any of these renderers draws it, and that
+// copy is shared by all of them (it lives with the texture, under one key); each part of a
+// picture that is drawn (an atlas region, a glyph) gets its own small pixman image over the
+// same pixels, made once.
+//
+// A quad is one affine map from the picture's texels to frame pixels:
+//  - upright (no turn, no skew): snapped to whole pixels as a rectangle copy; at its own size
+//    a plain copy, else scaled onto the snapped box (edge texels padded outwards);
+//  - anything else: composited through the inverse map over the quad's box, with the
+//    picture's outside transparent, so only the quad shows.
+// Sampling follows the texture's scale mode (nearest or bilinear). Opacity is a solid mask;
+// a colour tint is a component-alpha mask, drawn in two steps so the tint colours the picture
+// without making it see-through: the frame is first cut by the picture's coverage, then the
+// tinted picture is added. Additive blending adds the tinted picture.
+#pragma once
+
+#include <pixman.h>
+
+#include <memory>
+#include <vector>
+
+#include "eng/Renderer.h"
+
+namespace eng {
+
+class PixmanRenderer final : public Renderer {
+public:
+    /// One drawn part of a picture, with the scaled copy of it kept while it is drawn
+    /// upright at one steady other size (defined with the pictures).
+    struct Part;
+
+    /// How design points become pixels.
+    enum class Mapping {
+        FollowView,     ///< the design area of the running view covers the whole frame
+        PixelPerPoint,  ///< 1 point = 1 pixel, GL origin at the bottom-left pixel
+    };
+
+    /// A frame of the given size, transparent black; null when the size is out of range.
+    static std::unique_ptr<PixmanRenderer> create(int widthPx, int heightPx, Mapping mapping);
+    ~PixmanRenderer() override;
+
+    void beginFrame(const Color4B& clear) override;
+    void drawTexture(Texture2D* tex, const Rect& rect, const AffineTransform& transform, const Color3B& color,
+                     uint8_t opacity, bool flipX, bool flipY) override;
+    void drawSolid(const Rect& rect, const AffineTransform& transform, const Color4B& color) override;
+    void drawTriangles(Texture2D* tex, const std::vector<Vertex>& vertices, const AffineTransform& transform) override;
+    void endFrame() override {}
+    bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
+    bool saveScreenshot(const std::string& path) override;
+    Color4B readPixel(int x, int y) override;
+    bool peekFrame(FrameView& out) override;
+    int getPixelWidth() const override { return _w; }
+    int getPixelHeight() const override { return _h; }
+    Vec2 getPixelScale() const override { return {_sx, _sy}; }
+
+private:
+    PixmanRenderer() = default;
+    void updateMapping();
+    AffineTransform toPixels(const AffineTransform& t) const;
+
+    /// Texel-to-pixel map of a quad: px = a u + c v + tx, py = b u + d v + ty (u, v in texels
+    /// of the part drawn, top-left origin; pixels top-left origin).
+    struct Map {
+        double a, b, c, d, tx, ty;
+    };
+    /// Draws `part` (sw x sh texels of `tex`) through `m`, tinted and faded.
+    void paint(Texture2D* tex, Part* part, int sw, int sh, const Map& m, const Color3B& color, uint8_t opacity);
+    /// Composites `src` over the box, with the opacity and tint masks the colour asks for.
+    void composite(pixman_image_t* src, int x, int y, int w, int h, int srcX, int srcY, const Color3B& color,
+                   uint8_t opacity, bool cover);
+    /// Does the clear beginFrame asked for, unless the first thing drawn is an opaque copy
+    /// over the whole frame (box L, T, R, B) that hides it anyway.
+    void settleClear(long L, long T, long R, long B, bool covers);
+    /// Clips a box to the frame; false (and counted as culled) when nothing is left.
+    bool clipBox(long& L, long& T, long& R, long& B);
+    /// Two triangles of a textured batch that make one quad with the picture mapped on it
+    /// affinely and one colour all over: drawn as one picture. False when they do not.
+    bool drawQuad(Texture2D* tex, const Vertex* six, const AffineTransform& p);
+    /// One triangle (the rare case: not half of a quad), through pixman's rasteriser.
+    void drawTriangle(Texture2D* tex, const Vertex* three, const AffineTransform& p);
+
+    std::vector<uint32_t> _bits;
+    pixman_image_t* _frame = nullptr;
+    pixman_image_t* _solid = nullptr;   // 1 x 1, repeated: a colour source
+    pixman_image_t* _mask = nullptr;    // 1 x 1, repeated: opacity
+    pixman_image_t* _tint = nullptr;    // 1 x 1, repeated, component alpha: tint times opacity
+    pixman_image_t* _unit = nullptr;    // 1 x 1 opaque white, not repeated: a turned solid's shape
+    uint32_t _clearPx = 0;
+    bool _clearPending = false;
+    uint32_t _solidPx = 0, _maskPx = 0, _tintPx = 0, _unitPx = 0xffffffffu;
+    Mapping _mapping = Mapping::FollowView;
+    int _w = 0, _h = 0;
+    float _sx = 1.0f, _sy = 1.0f;
+};
+
+}  // namespace eng
