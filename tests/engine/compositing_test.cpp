@@ -160,7 +160,9 @@ TEST_F(CompositingTest, MatchesSdlsSoftwareRendererOnEveryKindOfQuad) {
         // A quad of a few pixels has most of its pixels on its edges: there only its place
         // and size are compared (within a pixel).
         bool tiny = painted < 40;
-        if (!tiny) EXPECT_LE(far, std::max(2L, painted / 20)) << "of " << painted;
+        if (!tiny) {
+            EXPECT_LE(far, std::max(2L, painted / 20)) << "of " << painted;
+        }
         auto box = [&](const std::vector<uint8_t>& f) {
             int x0 = kW, y0 = kH, x1 = -1, y1 = -1;
             for (int y = 0; y < kH; ++y)
