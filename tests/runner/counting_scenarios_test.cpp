@@ -15,7 +15,6 @@
 #include <sstream>
 
 #include "core/MiniGameFrame.h"
-#include "games/ObjectCountingScene.h"
 #include "games/SelectNoScene.h"
 
 namespace fs = std::filesystem;
@@ -172,18 +171,16 @@ TEST_F(CountingScenarios, NextAfterTwentyLeadsBackToThePicker) {
     EXPECT_NE(findClass(trace.back()["scene"], "SelectNoScene"), nullptr);
 }
 
-// From launch, puzzle after puzzle: all four tiles are tapped during the opening clip, so
-// only the right one is answered, and next brings the following puzzle.
+// From launch, puzzle after puzzle (tests/runner/object_puzzles.txt): all four tiles are
+// tapped during the opening clip, so only the right one is answered, and next brings the
+// following puzzle.
 TEST_F(CountingScenarios, ObjectCountsStayInTheRangeOfEachPuzzleAndOnlyTheRightTileIsTaken) {
-    const int kPuzzles = 24;
-    std::string script = std::string(kToTheMap) + "hold 961 244 13.56\nwait 0.3\ntap 560 230\nwait 1.6\n";
-    for (int p = 1; p <= kPuzzles; ++p) {
-        script += "wait 1.4\ndump\n";  // the tiles have settled; the opening clip is still on
-        for (eng::Vec2 at : ObjectCountingScene::kTilePlaces) script += tapLine(screenX(at.x + 10), at.y);
-        script += "wait 3.3\n" + tapLine(screenX(416), 340);
-    }
-    script += "wait 1.5\n";
-    std::vector<Json> trace = play(script);
+    const int kPuzzles = 30;
+    std::ifstream in(std::string(TILKO_SOURCE_DIR) + "/tests/runner/object_puzzles.txt");
+    ASSERT_TRUE(in);
+    std::stringstream script;
+    script << in.rdbuf();
+    std::vector<Json> trace = play(script.str());
 
     int puzzle = 0, count = 0;
     std::vector<std::string> answered;  // effects of the puzzle after its dump
