@@ -253,6 +253,7 @@ Sprite* AbcWriteCapital::getGuide(int s) const { return s >= 1 && s <= strokeCou
 
 bool AbcWriteCapital::onTouchesBegan(Touch* touch) {
     Vec2 p = frame::touchPoint(this, touch);
+    _lastTouch = p;
     if (pressButton(_next, p, +1) || pressButton(_back, p, -1)) return true;
     traceStep(touch);
     return true;
