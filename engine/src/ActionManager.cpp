@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "eng/Action.h"
+#include "eng/Log.h"
 #include "eng/Node.h"
 
 namespace eng {
 
 struct ActionManager::Impl {
     struct Entry {
-        RefPtr<Node> target;  // a node with actions stays alive while they run
+        Node* target;  // not owned: a node takes its actions with it when it goes (~Node)
         std::vector<Action*> actions;  // retained; null once removed
         bool paused = false;
     };
@@ -19,6 +20,12 @@ struct ActionManager::Impl {
     std::vector<Entry*> order;
     std::unordered_map<const Node*, Entry*> byTarget;
     bool updating = false;
+
+    static bool hasLive(const Entry* e) {
+        for (const Action* a : e->actions)
+            if (a) return true;
+        return false;
+    }
 
     Entry* find(const Node* n) const {
         auto it = byTarget.find(n);
@@ -39,9 +46,9 @@ struct ActionManager::Impl {
             Entry* e = order[i];
             std::erase(e->actions, nullptr);
             if (e->actions.empty()) {
-                byTarget.erase(e->target.get());
+                byTarget.erase(e->target);
                 order.erase(order.begin() + long(i));
-                delete e;  // may release the last reference to the target
+                delete e;
             } else {
                 ++i;
             }
@@ -59,19 +66,34 @@ ActionManager::~ActionManager() {
     }
 }
 
-void ActionManager::addAction(Action* action, Node* target, bool paused) {
-    if (!action || !target) return;
+bool ActionManager::isRunning(const Action* action) const {
+    if (!action) return false;
+    Impl::Entry* e = _impl->find(action->getOriginalTarget());
+    return e && std::find(e->actions.begin(), e->actions.end(), action) != e->actions.end();
+}
+
+bool ActionManager::addAction(Action* action, Node* target, bool paused) {
+    if (!action || !target) return false;
+    if (isRunning(action)) {
+        // Restarting it here would move it off the node it runs on (or step it twice).
+        log("runAction: refused, the action already runs on a node (run a clone() instead)");
+        return false;
+    }
     Impl::Entry* e = _impl->find(target);
     if (!e) {
         e = new Impl::Entry();
-        e->target = RefPtr<Node>(target);
+        e->target = target;
         e->paused = paused;
         _impl->order.push_back(e);
         _impl->byTarget[target] = e;
+    } else if (!_impl->hasLive(e)) {
+        // What is left of a node that went (at this address) during this frame's pass.
+        e->paused = paused;
     }
     action->retain();
     e->actions.push_back(action);
     action->startWithTarget(target);
+    return true;
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
@@ -134,7 +156,11 @@ void ActionManager::update(float dt) {
     // started by a callback begins in the frame it was started.
     for (size_t ti = 0; ti < m.order.size(); ++ti) {
         Impl::Entry* e = m.order[ti];
-        if (e->paused) continue;
+        // A node that went during this pass has left only empty slots (and a stale pointer).
+        if (e->paused || !m.hasLive(e)) continue;
+        // The node is held while its actions step: an action that removes it from its
+        // parent must not free it mid-step. Released after, it may go (and its entry empties).
+        RefPtr<Node> hold(e->target);
         for (size_t i = 0; i < e->actions.size(); ++i) {
             Action* a = e->actions[i];
             if (!a) continue;

@@ -8,6 +8,7 @@
 #include "eng/ActionManager.h"
 #include "eng/Director.h"
 #include "eng/Layer.h"
+#include "eng/Log.h"
 #include "eng/Renderer.h"
 #include "eng/Scheduler.h"
 #include "eng/Touch.h"
@@ -19,20 +20,54 @@ unsigned g_arrival = 0;
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 
 Director* directorIfAlive() { return Director::peekInstance(); }
+
+// Children being walked, held: every walk over children (lifecycle, cleanup, drawing)
+// retains them first and pushes them here, so a handler that removes a sibling, adds one
+// or reorders them cannot free a child under the walk. One shared stack, so walks allocate
+// nothing once it has grown; nested walks push above their parent's segment.
+std::vector<Node*>& heldChildren() {
+    static std::vector<Node*> stack;
+    return stack;
+}
 }  // namespace
+
+uint64_t Node::s_treeVersion = 1;
+
+template <class F>
+void Node::walkChildren(F&& visitChild) {
+    sortChildren();
+    auto& held = heldChildren();
+    const size_t base = held.size();
+    for (Node* c : _children) {
+        c->retain();
+        held.push_back(c);
+    }
+    const size_t end = held.size();
+    for (size_t i = base; i < end; ++i) {
+        Node* c = held[i];
+        if (c->_parent == this) visitChild(c);  // skip a child that has left meanwhile
+    }
+    // Releasing may free a child that left; its destructor may walk again above `end`.
+    for (size_t i = base; i < end; ++i) held[i]->release();
+    held.resize(base);
+}
 
 Node::Node() = default;
 
 Node::~Node() {
+    // A node that never entered a scene (or left without cleanup) takes its actions,
+    // schedules and listeners with it: nothing else keeps it, or them, alive.
+    if (Director* d = directorIfAlive()) {
+        d->getActionManager()->removeAllActionsFromTarget(this);
+        d->getScheduler()->unscheduleAll(this);
+        d->getEventDispatcher()->removeEventListenersForTarget(this);
+    }
     for (Node* c : _children) {
         c->_parent = nullptr;
         c->release();
     }
     _children.clear();
-    if (Director* d = directorIfAlive()) {
-        d->getScheduler()->unscheduleAll(this);
-        d->getEventDispatcher()->removeEventListenersForTarget(this);
-    }
+    ++s_treeVersion;
 }
 
 void Node::setPosition(const Vec2& p) {
@@ -127,8 +162,19 @@ uint8_t Node::getDisplayedOpacity() const {
 void Node::addChild(Node* child) { addChild(child, child ? child->_localZ : 0); }
 
 void Node::addChild(Node* child, int localZOrder) {
-    if (!child || child->_parent) return;
+    if (!child) return;
+    if (child->_parent) {
+        log("addChild: refused, the node already has a parent (remove it from there first)");
+        return;
+    }
+    for (const Node* n = this; n; n = n->_parent)
+        if (n == child) {
+            log(n == this ? "addChild: refused, a node cannot be its own child"
+                          : "addChild: refused, the node is an ancestor of its new parent");
+            return;
+        }
     child->retain();
+    ++s_treeVersion;
     child->_parent = this;
     child->_localZ = localZOrder;
     child->_orderOfArrival = ++g_arrival;
@@ -182,6 +228,7 @@ void Node::removeChild(Node* child, bool cleanup) {
     auto it = std::find(_children.begin(), _children.end(), child);
     if (it == _children.end()) return;
     _children.erase(it);
+    ++s_treeVersion;
     if (child->_running) {
         child->onExitTransitionDidStart();
         child->onExit();
@@ -198,6 +245,7 @@ void Node::removeChildByTag(int tag, bool cleanup) {
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     std::vector<Node*> kids;
     kids.swap(_children);
+    ++s_treeVersion;
     for (Node* c : kids) {
         if (c->_running) {
             c->onExitTransitionDidStart();
@@ -213,8 +261,20 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
     if (_parent) _parent->removeChild(this, cleanup);
 }
 
+void Node::numberInDrawingOrder(uint32_t pass, uint32_t& next) {
+    // The drawing order of visit(), without drawing: children behind, this node, the rest.
+    sortChildren();
+    size_t i = 0;
+    for (; i < _children.size() && _children[i]->_localZ < 0; ++i) _children[i]->numberInDrawingOrder(pass, next);
+    _drawPass = pass;
+    _drawNumber = next++;
+    for (; i < _children.size(); ++i) _children[i]->numberInDrawingOrder(pass, next);
+}
+
 void Node::setLocalZOrder(int z) {
+    if (z == _localZ) return;
     _localZ = z;
+    ++s_treeVersion;
     if (_parent) _parent->_childrenDirty = true;
 }
 
@@ -230,35 +290,34 @@ void Node::onEnter() {
     _running = true;
     resume();
     if (_attachment) _attachment->onNodeEnter();
-    sortChildren();
-    std::vector<Node*> kids = _children;
-    for (Node* c : kids) c->onEnter();
+    // A child added meanwhile has entered through addChild already.
+    walkChildren([](Node* c) {
+        if (!c->_running) c->onEnter();
+    });
 }
 
 void Node::onEnterTransitionDidFinish() {
-    std::vector<Node*> kids = _children;
-    for (Node* c : kids) c->onEnterTransitionDidFinish();
+    walkChildren([](Node* c) { c->onEnterTransitionDidFinish(); });
 }
 
 void Node::onExitTransitionDidStart() {
-    std::vector<Node*> kids = _children;
-    for (Node* c : kids) c->onExitTransitionDidStart();
+    walkChildren([](Node* c) { c->onExitTransitionDidStart(); });
 }
 
 void Node::onExit() {
     pause();
     _running = false;
     if (_attachment) _attachment->onNodeExit();
-    std::vector<Node*> kids = _children;
-    for (Node* c : kids) c->onExit();
+    walkChildren([](Node* c) {
+        if (c->_running) c->onExit();
+    });
 }
 
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
     if (Director* d = directorIfAlive()) d->getEventDispatcher()->removeEventListenersForTarget(this);
-    std::vector<Node*> kids = _children;
-    for (Node* c : kids) c->cleanup();
+    walkChildren([](Node* c) { c->cleanup(); });
 }
 
 void Node::pause() {
@@ -277,7 +336,7 @@ void Node::resume() {
 
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
-    Director::getInstance()->getActionManager()->addAction(action, this, !_running);
+    if (!Director::getInstance()->getActionManager()->addAction(action, this, !_running)) return nullptr;
     return action;
 }
 
@@ -300,7 +359,7 @@ size_t Node::getNumberOfRunningActions() const {
 // --- scheduling ----------------------------------------------------------------------------------
 
 void Node::scheduleUpdate() {
-    Director::getInstance()->getScheduler()->scheduleUpdate(this, [this](float dt) { update(dt); }, !_running);
+    Director::getInstance()->getScheduler()->scheduleUpdate(this, [this](float dt) { update(dt); }, !_running, this);
 }
 
 void Node::unscheduleUpdate() { Director::getInstance()->getScheduler()->unscheduleUpdate(this); }
@@ -310,11 +369,11 @@ void Node::schedule(const SchedulerFunc& func, float interval, const std::string
 }
 
 void Node::schedule(const SchedulerFunc& func, float interval, unsigned repeat, float delay, const std::string& key) {
-    Director::getInstance()->getScheduler()->schedule(this, key, func, interval, repeat, delay, !_running);
+    Director::getInstance()->getScheduler()->schedule(this, key, func, interval, repeat, delay, !_running, this);
 }
 
 void Node::scheduleOnce(const SchedulerFunc& func, float delay, const std::string& key) {
-    Director::getInstance()->getScheduler()->schedule(this, key, func, 0.0f, 0, delay, !_running);
+    Director::getInstance()->getScheduler()->schedule(this, key, func, 0.0f, 0, delay, !_running, this);
 }
 
 void Node::unschedule(const std::string& key) { Director::getInstance()->getScheduler()->unschedule(this, key); }
@@ -334,12 +393,17 @@ void Node::visit(Renderer* renderer, const AffineTransform& parentTransform, uin
     AffineTransform world = parentTransform.after(getNodeToParentTransform());
     uint8_t opacity = uint8_t(unsigned(_opacity) * parentOpacity / 255u);
     uint8_t childOpacity = _cascadeOpacity ? opacity : 255;
-    sortChildren();
-    size_t i = 0;
-    for (; i < _children.size() && _children[i]->_localZ < 0; ++i)
-        _children[i]->visit(renderer, world, childOpacity);
-    draw(renderer, world, opacity);
-    for (; i < _children.size(); ++i) _children[i]->visit(renderer, world, childOpacity);
+    // Children behind (negative z), this node's own picture, then the rest; a child's
+    // drawing that changes the tree cannot free a sibling under the walk.
+    bool drawn = false;
+    walkChildren([&](Node* c) {
+        if (!drawn && c->_localZ >= 0) {
+            draw(renderer, world, opacity);
+            drawn = true;
+        }
+        c->visit(renderer, world, childOpacity);
+    });
+    if (!drawn) draw(renderer, world, opacity);
 }
 
 void Node::draw(Renderer*, const AffineTransform&, uint8_t) {}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "eng/ActionManager.h"
+#include "eng/Ref.h"
 
 namespace eng {
 
@@ -17,6 +18,7 @@ struct Scheduler::Impl {
         void* target;
         Func func;
         bool paused;
+        Ref* holder = nullptr;
         bool removed = false;
     };
     struct Timer {
@@ -27,6 +29,7 @@ struct Scheduler::Impl {
         unsigned repeat;  // further runs after the first (REPEAT_FOREVER: for ever)
         double delay;
         bool paused;
+        Ref* holder = nullptr;
         bool removed = false;
         bool firstTick = true;
         bool delayDone = false;
@@ -48,10 +51,10 @@ struct Scheduler::Impl {
 Scheduler::Scheduler() : _impl(std::make_unique<Impl>()), _actions(std::make_unique<ActionManager>()) {}
 Scheduler::~Scheduler() = default;
 
-void Scheduler::scheduleUpdate(void* target, Func func, bool paused) {
+void Scheduler::scheduleUpdate(void* target, Func func, bool paused, Ref* holder) {
     for (auto& u : _impl->updates)
         if (u.target == target && !u.removed) return;
-    _impl->updates.push_back({target, std::move(func), paused || _impl->pausedTargets.count(target) > 0});
+    _impl->updates.push_back({target, std::move(func), paused || _impl->pausedTargets.count(target) > 0, holder});
 }
 
 void Scheduler::unscheduleUpdate(void* target) {
@@ -61,10 +64,10 @@ void Scheduler::unscheduleUpdate(void* target) {
 }
 
 void Scheduler::schedule(void* target, const std::string& key, Func func, float interval, unsigned repeat, float delay,
-                         bool paused) {
+                         bool paused, Ref* holder) {
     const bool pausedNow = paused || _impl->pausedTargets.count(target) > 0;
     Impl::Timer fresh{target, key, std::move(func), std::max(0.0, double(interval)), repeat, std::max(0.0, double(delay)),
-                      pausedNow};
+                      pausedNow, holder};
     for (auto& t : _impl->timers) {
         if (t.target == target && t.key == key && !t.removed) {
             // Scheduling a key again replaces it: the new callback, interval, repeat and
@@ -124,6 +127,7 @@ void Scheduler::update(float dt) {
     for (size_t i = 0, n = s.updates.size(); i < n; ++i) {
         if (s.updates[i].removed || s.updates[i].paused) continue;
         Func f = s.updates[i].func;  // the callback may unschedule itself
+        RefPtr<Ref> hold(s.updates[i].holder);
         f(dt);
     }
 
@@ -153,6 +157,7 @@ void Scheduler::update(float dt) {
         float arg = float(t0.interval <= 0.0 && t0.sinceCall <= 0.0 ? double(dt) : t0.sinceCall);
         t0.sinceCall = 0.0;
         Func f = t0.func;  // the vector may grow, or the key be rescheduled, while it runs
+        RefPtr<Ref> hold(t0.holder);
         f(arg);
     }
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 using namespace eng;
-using testing_support::EngineTest;
 
 namespace {
 
@@ -104,14 +103,10 @@ private:
     int _n = 0;
 };
 
-class ActionsTest : public EngineTest {
+class ActionsTest : public testing_support::RunningSceneTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        scene = Scene::create();
-        runScene(scene);
-        node = Node::create();
-        scene->addChild(node);
+        RunningSceneTest::SetUp();
         journal.mark = Director::getInstance()->getTotalFrames();
     }
     /// Runs an action and steps `seconds` of it (its first frame included).
@@ -119,8 +114,6 @@ protected:
         (on ? on : node)->runAction(a);
         frames(1 + int(std::lround(s * 60.0)));
     }
-    Scene* scene = nullptr;
-    Node* node = nullptr;
     Journal journal;
 };
 
@@ -179,6 +172,7 @@ TEST_F(ActionsTest, IntervalActionsReachHalfwayAndExactlyTheirGoal) {
 TEST_F(ActionsTest, ActionsStartFromWhatTheNodeIsWhenItEntersTheScene) {
     // Set up before the node runs, changed afterwards: the action starts from the later values.
     Node* n = Node::create();
+    RefPtr<Node> held(n);  // its actions do not keep it alive until it enters
     n->runAction(ScaleTo::create(1, 2.0f));
     n->runAction(MoveTo::create(1, Vec2(100, 0)));
     n->setScale(0);

@@ -2,21 +2,9 @@
 #include "TestSupport.h"
 
 using namespace eng;
-using testing_support::EngineTest;
 
 namespace {
-class SchedulerTest : public EngineTest {
-protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        scene = Scene::create();
-        runScene(scene);
-        node = Node::create();
-        scene->addChild(node);
-    }
-    Scene* scene = nullptr;
-    Node* node = nullptr;
-};
+class SchedulerTest : public testing_support::RunningSceneTest {};
 
 struct Ticker : Node {
     static Ticker* create() {

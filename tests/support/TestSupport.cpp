@@ -141,4 +141,27 @@ long long EngineTest::effectFrame(const std::string& file) const {
     return -1;
 }
 
+void RunningSceneTest::SetUp() {
+    EngineTest::SetUp();
+    scene = eng::Scene::create();
+    runScene(scene);
+    node = eng::Node::create();
+    scene->addChild(node);
+}
+
+int CountedNode::alive = 0;
+
+CountedNode* CountedNode::create() {
+    auto* n = new CountedNode();
+    n->autorelease();
+    return n;
+}
+
+int logLinesWith(const std::vector<Event>& logs, const std::string& text) {
+    int n = 0;
+    for (const Event& e : logs)
+        if (e.fields.contains("text") && e.fields["text"].get<std::string>().find(text) != std::string::npos) ++n;
+    return n;
+}
+
 }  // namespace testing_support

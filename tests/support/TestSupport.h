@@ -65,4 +65,28 @@ protected:
     std::vector<Event> _events;
 };
 
+/// A node in a running scene: `scene` runs (entered, one frame stepped) and `node` is its
+/// child, so actions, schedules and listeners on `node` work from the first frame.
+class RunningSceneTest : public EngineTest {
+protected:
+    void SetUp() override;
+
+    eng::Scene* scene = nullptr;
+    eng::Node* node = nullptr;
+};
+
+/// A node that counts how many of its kind are alive, to see what is freed when.
+class CountedNode : public eng::Node {
+public:
+    static CountedNode* create();
+    ~CountedNode() override { --alive; }
+    static int alive;
+
+protected:
+    CountedNode() { ++alive; }
+};
+
+/// Log lines of the trace that contain `text`.
+int logLinesWith(const std::vector<Event>& logs, const std::string& text);
+
 }  // namespace testing_support

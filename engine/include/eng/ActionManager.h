@@ -1,4 +1,8 @@
 // Runs the actions of every node: one step per frame, removing those that are done.
+//
+// The manager does not own the nodes: a node's actions end with it (the node's destructor
+// removes them), so an action run on a node that never enters a scene does not keep it
+// alive. While its actions step, a node is held, so an action may remove its own node.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +21,10 @@ public:
     ActionManager& operator=(const ActionManager&) = delete;
 
     /// Starts `action` on `target`; a paused target's actions wait until it is resumed.
-    void addAction(Action* action, Node* target, bool paused);
+    /// Refused (false, logged) when the action already runs, on this or another node.
+    bool addAction(Action* action, Node* target, bool paused);
+    /// True while `action` is one of the running top-level actions.
+    bool isRunning(const Action* action) const;
     void removeAllActionsFromTarget(Node* target);
     void removeAction(Action* action);
     void removeActionByTag(int tag, Node* target);

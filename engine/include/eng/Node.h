@@ -124,6 +124,8 @@ public:
     const std::string& getName() const { return _name; }
 
     // --- hierarchy ------------------------------------------------------------------
+    /// Adds and retains `child`; refused (and logged) when it already has a parent, is this
+    /// node or one of its ancestors.
     virtual void addChild(Node* child);
     virtual void addChild(Node* child, int localZOrder);
     virtual void addChild(Node* child, int localZOrder, int tag);
@@ -160,6 +162,8 @@ public:
     virtual void cleanup();
 
     // --- actions --------------------------------------------------------------------------
+    /// Runs `action` on this node; returns it, or null when refused (an action already
+    /// running on a node is refused and logged: run a clone() on a second node).
     Action* runAction(Action* action);
     void stopAllActions();
     void stopAction(Action* action);
@@ -206,10 +210,24 @@ public:
     /// Order in which this node was added among its siblings (ties in z).
     unsigned getOrderOfArrival() const { return _orderOfArrival; }
 
+    /// Goes up whenever any node gains, loses or reorders children (touch order caches).
+    static uint64_t getTreeVersion() { return s_treeVersion; }
+    /// Numbers this node and its subtree in drawing order from `next` (hidden ones too) and
+    /// marks them with `pass`; the touch dispatcher asks front-most first by these numbers.
+    void numberInDrawingOrder(uint32_t pass, uint32_t& next);
+    /// The drawing number of the last pass that reached this node, or false.
+    bool drawingNumber(uint32_t pass, uint32_t& number) const {
+        number = _drawNumber;
+        return _drawPass == pass;
+    }
+
 protected:
     Node();
     void dirty() { _transformDirty = true; }
     void sortChildren() const;
+    /// Calls `visitChild` for each child in drawing order, holding them all (see Node.cpp).
+    template <class F>
+    void walkChildren(F&& visitChild);
 
     Vec2 _position;
     Vec2 _anchor;
@@ -233,6 +251,8 @@ protected:
     mutable bool _transformDirty = true;
     mutable AffineTransform _transform;
     RefPtr<NodeAttachment> _attachment;
+    uint32_t _drawPass = 0, _drawNumber = 0;
+    static uint64_t s_treeVersion;
 };
 
 }  // namespace eng

@@ -27,6 +27,7 @@
 namespace eng {
 
 class ActionManager;
+class Ref;
 
 class Scheduler {
 public:
@@ -38,14 +39,15 @@ public:
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
 
-    /// Runs `func(dt)` every frame for `target`.
-    void scheduleUpdate(void* target, Func func, bool paused);
+    /// Runs `func(dt)` every frame for `target`. `holder` (the node, when the target is one)
+    /// is retained while its callback runs, so a callback may remove its own node.
+    void scheduleUpdate(void* target, Func func, bool paused, Ref* holder = nullptr);
     void unscheduleUpdate(void* target);
     /// Runs `func` every `interval` seconds, `repeat` times after the first (REPEAT_FOREVER
     /// for ever), the first time after `delay` (after `interval` when delay is 0). Replaces
     /// and restarts a timer already scheduled under (target, key).
     void schedule(void* target, const std::string& key, Func func, float interval, unsigned repeat, float delay,
-                  bool paused);
+                  bool paused, Ref* holder = nullptr);
     void unschedule(void* target, const std::string& key);
     void unscheduleAll(void* target);
     bool isScheduled(void* target, const std::string& key) const;
