@@ -54,6 +54,7 @@ private:
     bool _enabled = true;
     Node* _node = nullptr;
     bool _registered = false;
+    bool _inList = false;  // still has its slot in the dispatcher's list (removal is lazy)
 };
 
 /// Delivers touches to listeners. One instance, owned by the director.
@@ -66,7 +67,8 @@ public:
 
     void addEventListenerWithSceneGraphPriority(EventListenerTouchOneByOne* listener, Node* node);
     void removeEventListener(EventListenerTouchOneByOne* listener);
-    /// Removes every listener bound to `node` (called when the node goes away).
+    /// Removes every listener bound to `node` (called when the node goes away); costs only
+    /// the node's own listeners, so removing many nodes grows linearly.
     void removeEventListenersForTarget(Node* node);
     size_t getListenerCount() const;
 
