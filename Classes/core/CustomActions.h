@@ -45,13 +45,21 @@ public:
     static SetAnimation* create(eng::SkeletonAnimation* skeleton, const char* name, bool loop, int track);
     ~SetAnimation() override;
     bool initWithAniamtion(eng::SkeletonAnimation* skeleton, const char* name, bool loop, int track);
+    void startWithTarget(eng::Node* target) override;
     void update(float t) override;
     SetAnimation* clone() const override;
 
 private:
     SetAnimation() = default;
-    eng::SkeletonAnimation* _skeleton = nullptr;  // not owned
-    const char* _name = "";                      // not copied: callers pass literals
+    void holdSkeleton(eng::SkeletonAnimation* skeleton);
+    void letGoOfSkeleton();
+    // The skeleton is held from creation, so a step queued for later never switches a
+    // skeleton that has gone. Run on the skeleton itself (the usual case) the step lets go
+    // of it: a node outlives its running actions, and holding it would keep a skeleton
+    // that never enters a scene alive through its own action.
+    eng::SkeletonAnimation* _skeleton = nullptr;
+    bool _holdsSkeleton = false;
+    std::string _name;  // copied: the caller's text may be a temporary
     bool _loop = false;
     int _track = 0;
 };

@@ -10,14 +10,38 @@ SetAnimation* SetAnimation::create(eng::SkeletonAnimation* skeleton, const char*
     return a;
 }
 
-SetAnimation::~SetAnimation() = default;
+SetAnimation::~SetAnimation() { letGoOfSkeleton(); }
+
+void SetAnimation::holdSkeleton(eng::SkeletonAnimation* skeleton) {
+    if (skeleton == _skeleton && (_holdsSkeleton || !skeleton)) return;
+    letGoOfSkeleton();
+    _skeleton = skeleton;
+    if (_skeleton) {
+        _skeleton->retain();
+        _holdsSkeleton = true;
+    }
+}
+
+void SetAnimation::letGoOfSkeleton() {
+    if (_skeleton && _holdsSkeleton) _skeleton->release();
+    _holdsSkeleton = false;
+}
 
 bool SetAnimation::initWithAniamtion(eng::SkeletonAnimation* skeleton, const char* name, bool loop, int track) {
-    _skeleton = skeleton;
+    holdSkeleton(skeleton);
     _name = name ? name : "";
     _loop = loop;
     _track = track;
     return true;
+}
+
+void SetAnimation::startWithTarget(eng::Node* target) {
+    eng::ActionInterval::startWithTarget(target);
+    if (_holdsSkeleton && target == _skeleton) {
+        // The running node keeps itself; the end of the frame frees it if nobody else does.
+        _holdsSkeleton = false;
+        _skeleton->autorelease();
+    }
 }
 
 void SetAnimation::update(float) {
@@ -25,4 +49,4 @@ void SetAnimation::update(float) {
     if (_skeleton) _skeleton->setAnimation(_track, _name, _loop);
 }
 
-SetAnimation* SetAnimation::clone() const { return create(_skeleton, _name, _loop, _track); }
+SetAnimation* SetAnimation::clone() const { return create(_skeleton, _name.c_str(), _loop, _track); }
