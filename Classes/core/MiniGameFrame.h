@@ -25,6 +25,7 @@ class ParticleSystemQuad;
 class PhysicsScene;
 class Scene;
 class SkeletonAnimation;
+class SkeletonTrackEntry;
 class Sprite;
 class Touch;
 }  // namespace eng
@@ -170,7 +171,10 @@ int playHappy(eng::SkeletonAnimation* mascot, const HappySounds& sounds);
 void fillIdleList(std::vector<std::string>& idle);
 /// RandomAnimation's step, every frame: when the mascot's track 0 has nothing playing or
 /// nothing queued, one idle animation drawn from the list (32-bit random modulo its length)
-/// is queued, played once, with no delay.
+/// is queued, played once, with no delay. Nothing is queued behind a looping talk
+/// (an animation named "...talk"): the mascot talks until the game's talking step ends.
 void idleStep(eng::SkeletonAnimation* mascot, const std::vector<std::string>& idle);
+/// True when the entry is a looping talk animation.
+bool isTalking(const eng::SkeletonTrackEntry* entry);
 
 }  // namespace frame

@@ -296,6 +296,36 @@ TEST_F(FrameTest, IdleLoopKeepsTheMascotCyclingThroughItsStills) {
     EXPECT_TRUE(mascot->getQueue(0).front().getLoop());
 }
 
+TEST_F(FrameTest, TheMascotTalksUntilTheLastClipOfItsStepHasEnded) {
+    // A real talk loop is short (about 0.75 s); the clips of one step last seconds.
+    std::vector<std::pair<std::string, float>> anims = {{"hand_right_2_talk", 0.75f}};
+    for (int k = 1; k <= 5; ++k) anims.push_back({"still_" + std::to_string(k), 1.0f});
+    writeSkeleton("short_talk", anims);
+    auto* talker = SkeletonAnimation::createWithJsonFile("short_talk.json", "short_talk.atlas");
+    game->addChild(talker);
+    talker->setAnimation(0, "still_1", true);
+    std::vector<std::string> idle;
+    frame::fillIdleList(idle);
+    game->schedule([&](float) { frame::idleStep(talker, idle); }, 0.0f, "RandomAnimation");
+    frames(3);
+
+    const float talkSeconds = 4.1f;  // the step's clips: 0.1 s, then 2.5 s and 1.5 s
+    float said = voice::speakInStep(game, talker, {{"long_1.mp3", 2.5f}, {"long_2.mp3", 1.5f}}, talkSeconds);
+    EXPECT_FLOAT_EQ(said, 4.0f);
+    std::vector<std::string> shown;  // the animation of every frame from now on
+    for (int f = 0; f < 60 * 8; ++f) {
+        frames(1);
+        shown.push_back(animationOf(talker));
+    }
+    const int talkFrames = int(talkSeconds * 60.0f);
+    for (int f = 0; f < talkFrames - 2; ++f) ASSERT_EQ(shown[size_t(f)], "hand_right_2_talk") << "frame " << f;
+    for (int f = talkFrames + 2; f < talkFrames + 55; ++f) ASSERT_EQ(shown[size_t(f)], "still_1") << "frame " << f;
+    // Then the idle loop goes on: other stills follow one another.
+    std::set<std::string> later(shown.begin() + talkFrames + 60, shown.end());
+    EXPECT_FALSE(later.count("hand_right_2_talk"));
+    EXPECT_GE(later.size(), 2u);
+}
+
 TEST_F(FrameTest, TouchesAreReadInTheSqueezedLayersOwnSpace) {
     auto* d = Director::getInstance();
     for (Vec2 screen : {Vec2(100, 200), Vec2(512, 700), Vec2(1000, 5)}) {
