@@ -6,6 +6,7 @@
 
 #include "MiniGameFixture.h"
 #include "core/ClipDurations.h"
+#include "core/CustomActions.h"
 #include "core/VoiceFeedback.h"
 
 using namespace eng;
@@ -236,4 +237,17 @@ TEST(ClipTables, EveryGamesCopyHoldsTheSameLengthsAtTheirClipNumbers) {
             for (auto& [i, seconds] : set.anchors) EXPECT_FLOAT_EQ(table[i], seconds) << i;
         }
     }
+}
+
+TEST_F(VoiceTest, SetAnimationKeepsItsNameAndItsSkeleton) {
+    std::string name = "talk";
+    auto* step = SetAnimation::create(mascot, name.c_str(), true, 0);
+    name.assign(64, 'x');  // the caller's text is gone before the step runs
+    std::string seen;
+    layer->runAction(Sequence::create(DelayTime::create(0.5f), step,
+                                      CallFunc::create([&] { seen = animationOf(mascot); }), nullptr));
+    // The skeleton leaves its scene (nothing else holds it) before the step is reached.
+    mascot->removeFromParent();
+    seconds(0.6);
+    EXPECT_EQ(seen, "talk");
 }
