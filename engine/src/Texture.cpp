@@ -1,10 +1,11 @@
 #include "eng/Texture.h"
 
-#include "AssetName.h"
+#include "eng/AssetFiles.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -85,7 +86,12 @@ void Texture2D::reloadPixels() const {
     int w = 0, h = 0;
     std::vector<uint8_t> rgba;
     std::string error;
-    if (loadPicture(_source, w, h, rgba, error) && w == _w && h == _h) {
+    // Read again from where it came from, through the same checked path.
+    std::vector<uint8_t> bytes;
+    const bool read = _files ? readAsset(*_files, _name, kMaxFileBytes, bytes, error) &&
+                                   decodePicture(bytes.data(), bytes.size(), w, h, rgba, error)
+                             : loadPicture(_source, w, h, rgba, error);
+    if (read && w == _w && h == _h) {
         _rgba = std::move(rgba);
         return;
     }
@@ -148,44 +154,65 @@ void Texture2D::releaseBackendHandles(void* renderer) {
 // --- loading --------------------------------------------------------------------------------
 
 namespace {
-uint32_t bigEndian32(const unsigned char* p) {
+uint32_t bigEndian32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
-/// Reads the size from a PNG header without decoding. Returns false when the file is not
-/// a PNG (other formats are checked after decoding).
-bool peekPngSize(const std::string& path, uint32_t& w, uint32_t& h, bool& exists) {
-    exists = false;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    exists = true;
-    unsigned char head[24];
-    size_t n = std::fread(head, 1, sizeof head, f);
-    std::fclose(f);
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (n < sizeof head || std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
-        return false;
-    w = bigEndian32(head + 16);
-    h = bigEndian32(head + 20);
-    return true;
+// The colour types of a PNG header with the bit depths each allows.
+bool validPngDepth(uint8_t colourType, uint8_t depth) {
+    switch (colourType) {
+        case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;  // grey
+        case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;                // palette
+        case 2: case 4: case 6: return depth == 8 || depth == 16;                           // RGB, grey+alpha, RGBA
+        default: return false;
+    }
 }
 }  // namespace
 
-bool loadPicture(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba, std::string& error) {
-    uint32_t pw = 0, ph = 0;
-    bool exists = false;
-    bool png = peekPngSize(path, pw, ph, exists);
-    if (!exists) {
-        error = "no such file";
+bool readPictureHeader(const uint8_t* data, size_t size, int& width, int& height, std::string& error) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size < 8 || std::memcmp(data, kSignature, 8) != 0) {
+        error = "not a PNG picture";
         return false;
     }
-    if (png && (pw == 0 || ph == 0 || pw > uint32_t(Texture2D::kMaxSide) || ph > uint32_t(Texture2D::kMaxSide))) {
-        error = "size " + std::to_string(pw) + " x " + std::to_string(ph) + " is out of range";
+    // The header chunk comes first and is 13 bytes long.
+    if (size < 8 + 8 + 13 + 4 || bigEndian32(data + 8) != 13 || std::memcmp(data + 12, "IHDR", 4) != 0) {
+        error = "PNG without its header";
         return false;
     }
-    SDL_Surface* loaded = IMG_Load(path.c_str());
+    const uint8_t* h = data + 16;
+    const uint32_t w = bigEndian32(h), ht = bigEndian32(h + 4);
+    if (w == 0 || ht == 0 || w > uint32_t(Texture2D::kMaxSide) || ht > uint32_t(Texture2D::kMaxSide)) {
+        error = "size " + std::to_string(w) + " x " + std::to_string(ht) + " is out of range (at most " +
+                std::to_string(Texture2D::kMaxSide) + " a side)";
+        return false;
+    }
+    if (!validPngDepth(h[9], h[8]) || h[10] != 0 || h[11] != 0 || h[12] > 1) {
+        error = "PNG header with an unknown pixel format";
+        return false;
+    }
+    width = int(w);
+    height = int(ht);
+    return true;
+}
+
+bool decodePicture(const uint8_t* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgba,
+                   std::string& error) {
+    rgba.clear();
+    int hw = 0, hh = 0;
+    if (!readPictureHeader(data, size, hw, hh, error)) return false;
+    if (size > size_t(INT32_MAX)) {
+        error = "too large";
+        return false;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
+    // Only the PNG decoder: a file of another format under a picture's name never reaches
+    // a decoder that would trust its claimed size.
+    SDL_Surface* loaded = rw ? IMG_LoadPNG_RW(rw) : nullptr;
+    if (rw) SDL_RWclose(rw);
     if (!loaded) {
         error = IMG_GetError();
+        if (error.empty()) error = "the PNG does not decode";
         return false;
     }
     SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
@@ -194,8 +221,8 @@ bool loadPicture(const std::string& path, int& width, int& height, std::vector<u
         error = SDL_GetError();
         return false;
     }
-    if (s->w <= 0 || s->h <= 0 || s->w > Texture2D::kMaxSide || s->h > Texture2D::kMaxSide) {
-        error = "size " + std::to_string(s->w) + " x " + std::to_string(s->h) + " is out of range";
+    if (s->w != hw || s->h != hh) {
+        error = "decoded size differs from the header";
         SDL_FreeSurface(s);
         return false;
     }
@@ -212,6 +239,13 @@ bool loadPicture(const std::string& path, int& width, int& height, std::vector<u
     return true;
 }
 
+bool loadPicture(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba, std::string& error) {
+    std::vector<uint8_t> bytes;
+    rgba.clear();
+    if (!readRegularFile(path, Texture2D::kMaxFileBytes, bytes, error)) return false;
+    return decodePicture(bytes.data(), bytes.size(), width, height, rgba, error);
+}
+
 // --- TextureCache -------------------------------------------------------------------------------
 
 TextureCache* TextureCache::getInstance() {
@@ -219,15 +253,16 @@ TextureCache* TextureCache::getInstance() {
     return &cache;
 }
 
+void TextureCache::setSearchPath(const std::string& dir) {
+    _dir = dir;
+    setAssetFiles(std::make_shared<FolderSource>(dir));
+}
+
 std::string TextureCache::fullPath(const std::string& file) const {
     if (_dir.empty() || (!file.empty() && file[0] == '/')) return file;
     if (_dir.back() == '/') return _dir + file;
     return _dir + "/" + file;
 }
-
-namespace {
-std::string refusal(const std::string& name) { return assetNameRefusal(name); }
-}  // namespace
 
 Texture2D* TextureCache::addImage(const std::string& file) {
     if (file.empty()) return nullptr;
@@ -237,17 +272,22 @@ Texture2D* TextureCache::addImage(const std::string& file) {
 
     int w = 0, h = 0;
     std::vector<uint8_t> rgba;
-    std::string error = refusal(file);
+    std::string error;
     Texture2D* tex = nullptr;
-    const std::string path = fullPath(file);
-    if (error.empty() && loadPicture(path, w, h, rgba, error)) {
+    std::vector<uint8_t> bytes;
+    std::shared_ptr<const FileSource> files = sharedAssetFiles();
+    if (readAsset(*files, file, Texture2D::kMaxFileBytes, bytes, error) &&
+        decodePicture(bytes.data(), bytes.size(), w, h, rgba, error)) {
         tex = Texture2D::make(w, h, std::move(rgba), file);
-        if (tex) tex->_source = path;
+        if (tex) {
+            tex->_source = files->locate(file);
+            tex->_files = std::move(files);
+        }
     }
     if (!tex) {
-        bool refused = !refusal(file).empty();
-        logOnce("picture:" + file, "picture " + file + (refused ? ": refused (" : ": cannot load (") +
-                                       (error.empty() ? "bad size" : error) + ")");
+        const bool refused = error.rfind("refused", 0) == 0;
+        logOnce("picture:" + file, "picture " + file + ": " +
+                                       (refused ? error : "cannot load (" + (error.empty() ? "bad size" : error) + ")"));
         _missing.insert(file);
         return nullptr;
     }

@@ -215,7 +215,7 @@ TEST_F(ParticlesTest, MissingOrRefusedFileGivesAnEmptyFinishedSystem) {
     Keys noMax = steadyKeys();
     noMax.erase("maxParticles");
     const Case cases[] = {
-        {"gone.plist", "", "is missing"},
+        {"gone.plist", "", ": missing"},
         {"text.plist", "just some words", "is not XML"},
         {"array.plist", "<plist><array><real>1</real></array></plist>", "dictionary"},
         {"dangling.plist", "<plist><dict><key>maxParticles</key></dict></plist>", "without a value"},

@@ -167,7 +167,7 @@ TEST_F(SkeletonTest, BadFilesGiveAnEmptySkeletonAndOneLogLineWithFileAndReason) 
         manyBones += (i ? "," : "") + std::string(R"({"name": "b)") + std::to_string(i) + "\"}";
     manyBones += "]}";
     const std::vector<BadFile> cases = {
-        {"missing", "", "", "file not found"},
+        {"missing", "", "", ": missing"},
         {"not_json", R"({"bones": [ {"name": "root" )", "", "bad JSON at line 1"},
         {"top_list", "[1, 2]", "", "the top level is not an object"},
         {"no_bones", R"({"bones": []})", "", "no bones"},
@@ -196,7 +196,7 @@ TEST_F(SkeletonTest, BadFilesGiveAnEmptySkeletonAndOneLogLineWithFileAndReason) 
          "slot 's' shows attachment 'ghost' that no skin has"},
         {"many_bones", manyBones, "", "more than 1024 bones"},
         {"deep", std::string(100, '[') + std::string(100, ']'), "", "nested deeper than 32 levels"},
-        {"atlas_missing", bonesWith(""), "<none>", "atlas 'atlas_missing.atlas': file not found"},
+        {"atlas_missing", bonesWith(""), "<none>", "atlas 'atlas_missing.atlas': missing"},
         {"atlas_keyword", bonesWith(""), "page red.png\nsprite x 0 0 1 1\n", "line 2: unknown keyword 'sprite'"},
         {"atlas_outside", bonesWith(""), "page red.png\nregion r 16 16 17 16\n",
          "region 'r' lies outside page 'red.png'"},

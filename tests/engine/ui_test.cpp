@@ -212,7 +212,7 @@ TEST_F(UiTest, UnusableTrueTypeFontIsLoggedOnceAndTheLabelStaysEmpty) {
         std::string file, bytes, reason;  // empty bytes: the file is not written
     };
     std::vector<Case> cases{
-        {"absent.ttf", "", "file not found"},
+        {"absent.ttf", "", "missing"},
         {"text.ttf", "this is not a font, only some words in a file", "not a TrueType or OpenType font"},
         {"cut.ttf", good.substr(0, 64), "table directory is damaged"},
     };
@@ -322,7 +322,7 @@ TEST_F(BMFontLabelTest, BadFontFilesAreNamedWithTheReasonOnce) {
         std::string file, text, reason;  // empty text: the file is not written
     };
     std::vector<Case> cases{
-        {"absent.fnt", "", "file not found"},
+        {"absent.fnt", "", "missing"},
         {"binary.fnt", std::string("BMF\x03\x01\x00\x00\x00", 8), "binary"},
         {"huge.fnt", with("chars count=3", "chars count=2000000000"), "out of range"},
         {"outside.fnt", with("x=10 y=4", "x=60 y=4"), "lies outside page 0"},

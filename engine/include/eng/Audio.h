@@ -24,6 +24,14 @@ namespace eng {
 
 class AudioBackend;
 
+class FileSource;
+class AudioEngine;
+namespace audio {
+/// The bytes of a clip the player found (by the path it handed to its backend), read
+/// through the player's file source.
+bool readClipFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
+}  // namespace audio
+
 class AudioEngine {
 public:
     static AudioEngine* getInstance();
@@ -59,12 +67,26 @@ public:
     /// backend applies it); 0 when the id is not playing.
     float getEffectOutputVolume(uint32_t id) const;
 
+    /// How the player judges a clip, for the pack's audit: read through the player's file
+    /// source, its length taken from its headers (else from decoding it), and decoded
+    /// whole by the decoder that plays it on the device. `playable` is false, with the
+    /// reason, when the file cannot be read or does not decode.
+    struct ClipCheck {
+        bool playable = false;
+        double seconds = 0.0;
+        std::string reason;
+    };
+    ClipCheck checkClip(const std::string& file);
+
     /// Folder the clips are read from.
     void setSearchPath(const std::string& dir);
+    /// Where the clips are read from (a folder, or a platform's packaged assets).
+    void setFileSource(std::shared_ptr<const FileSource> source);
 
     ~AudioEngine();
 
 private:
+    friend bool audio::readClipFile(const std::string&, std::vector<uint8_t>&, std::string&);
     AudioEngine();
     struct Impl;
     std::unique_ptr<Impl> _impl;

@@ -36,6 +36,9 @@ enum class TextHAlignment { LEFT, CENTER, RIGHT };
 
 class Label : public Node {
 public:
+    /// Largest bitmap font description read (its page pictures are pictures).
+    static constexpr size_t kMaxBitmapFontBytes = 8u << 20;
+
     /// A label in the TrueType font `fontFile` at `fontSize` points.
     static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                                 float maxLineWidth = 0.0f, TextHAlignment alignment = TextHAlignment::CENTER);

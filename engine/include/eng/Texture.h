@@ -27,6 +27,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -37,11 +38,15 @@
 
 namespace eng {
 
+class FileSource;
+
 class Texture2D : public Ref {
 public:
     /// Largest width or height of a picture; bigger ones are refused before any pixel
     /// memory is allocated.
     static constexpr int kMaxSide = 8192;
+    /// Largest picture file read.
+    static constexpr size_t kMaxFileBytes = 64u << 20;
 
     /// A texture from RGBA8 pixels (row-major, top row first); null when the size is not
     /// positive, above kMaxSide, or does not match the pixel data.
@@ -109,6 +114,7 @@ private:
     std::string _name;
     mutable std::vector<uint8_t> _rgba;  // empty once released after an upload
     std::string _source;                 // the file the pixels came from ("" when made in memory)
+    std::shared_ptr<const FileSource> _files;  // the source it was read from (null when made in memory)
     mutable bool _keepPixels = false;
     uint32_t _version = 0;
     mutable bool _opaque = false;
@@ -133,8 +139,9 @@ public:
     void removeUnusedTextures();
     size_t getTextureCount() const { return _textures.size(); }
 
-    /// Folder the pictures are read from (the asset folder).
-    void setSearchPath(const std::string& dir) { _dir = dir; }
+    /// Folder the pictures are read from (the asset folder); it becomes the engine's asset
+    /// file source (AssetFiles.h), which skeletons, particle files and fonts read from too.
+    void setSearchPath(const std::string& dir);
     const std::string& getSearchPath() const { return _dir; }
     /// Full path of an asset file (absolute names are kept as they are).
     std::string fullPath(const std::string& file) const;
@@ -146,8 +153,14 @@ private:
     std::unordered_set<std::string> _missing;
 };
 
-/// Decodes a picture file into RGBA8 pixels (top row first). On failure returns false and
-/// puts the reason in `error`; sizes above Texture2D::kMaxSide are refused before decoding.
+/// Reads the size of a picture from its header without decoding it. Pictures are PNG: any
+/// other format is refused, and so is a size above Texture2D::kMaxSide a side.
+bool readPictureHeader(const uint8_t* data, size_t size, int& width, int& height, std::string& error);
+/// Decodes a PNG held in memory into RGBA8 pixels (top row first), after its header has
+/// passed readPictureHeader; false with the reason otherwise.
+bool decodePicture(const uint8_t* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgba,
+                   std::string& error);
+/// Reads and decodes a picture file of the file system through the checked file path.
 bool loadPicture(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba, std::string& error);
 
 }  // namespace eng

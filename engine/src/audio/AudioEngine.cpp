@@ -2,19 +2,17 @@
 // trace. What makes the sound is the backend (AudioBackend.h); the player keeps every
 // effect's elapsed time itself, so an effect the backend does not play (recording, a missing
 // clip, a full mixer) still ends when its clip would have ended.
-#include "AssetName.h"
+#include "eng/AssetFiles.h"
 #include "eng/Audio.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <unordered_map>
 
 #include "audio/AudioBackend.h"
-#include "audio/ClipProbe.h"
+#include "eng/ClipProbe.h"
 #include "eng/Director.h"
 #include "eng/Log.h"
 #include "eng/Trace.h"
@@ -44,7 +42,6 @@ float clampVolume(float v, float current) {
     return std::clamp(v, 0.0f, 1.0f);
 }
 
-std::string refusal(const std::string& name) { return assetNameRefusal(name); }
 
 }  // namespace
 
@@ -70,10 +67,11 @@ struct AudioEngine::Impl {
         bool known = false;   // the length is known
         double length = 0.0;
         std::string reason;  // why the headers did not tell
+        std::string name;    // the asset name it was found by
     };
 
     std::unique_ptr<AudioBackend> backend;
-    std::string searchPath;
+    std::shared_ptr<const FileSource> source = std::make_shared<FolderSource>("");
     std::unordered_map<std::string, Clip> clips;  // by full path
     std::vector<Effect> effects;                  // ascending id
     Music music;
@@ -109,49 +107,35 @@ struct AudioEngine::Impl {
         director->addFrameHook(engine, [engine, token](float dt) { engine->update(dt); });
     }
 
-    std::string pathOf(const std::string& file) const {
-        if (searchPath.empty()) return file;
-        return (std::filesystem::path(searchPath) / file).string();
-    }
+    std::string pathOf(const std::string& file) const { return source->locate(file); }
 
     // The clip behind a file name, or null (logged once by name) when it is refused or
     // missing. Missing files are not remembered, so a clip that appears later is found.
     Clip* find(const std::string& file, std::string& path) {
-        std::string why = refusal(file);
-        if (!why.empty()) {
-            logOnce("audio.refused:" + file, "audio: refusing clip \"" + file + "\" (" + why + ")");
+        FileStamp stamp;
+        std::string why;
+        if (!stampAsset(*source, file, stamp, why)) {
+            if (why.rfind("refused", 0) == 0)
+                logOnce("audio.refused:" + file, "audio: refusing clip \"" + file + "\" (" + why.substr(9, why.size() - 10) + ")");
+            else if (why == "missing")
+                logOnce("audio.missing:" + file, "audio: missing clip \"" + file + "\"");
+            else
+                logOnce("audio.unreadable:" + file, "audio: cannot read clip \"" + file + "\" (" + why + ")");
             return nullptr;
         }
         path = pathOf(file);
         auto it = clips.find(path);
         if (it != clips.end()) return &it->second;
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec)) {
-            logOnce("audio.missing:" + file, "audio: missing clip \"" + file + "\"");
-            return nullptr;
-        }
-        return &clips.emplace(path, Clip{}).first->second;
+        Clip clip;
+        clip.name = file;
+        return &clips.emplace(path, std::move(clip)).first->second;
     }
 
     // Reads the clip's headers for its length.
-    static void probe(Clip& clip, const std::string& path) {
+    void probe(Clip& clip) {
         clip.probed = true;
-        std::error_code ec;
-        uint64_t size = std::filesystem::file_size(path, ec);
-        if (ec) {
-            clip.reason = ec.message();
-            return;
-        }
-        if (size > kMaxClipBytes) {
-            clip.reason = "larger than " + std::to_string(kMaxClipBytes >> 20) + " MB";
-            return;
-        }
-        std::vector<uint8_t> bytes(size);
-        std::ifstream in(path, std::ios::binary);
-        if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) {
-            clip.reason = "cannot be read";
-            return;
-        }
+        std::vector<uint8_t> bytes;
+        if (!readAsset(*source, clip.name, kMaxClipBytes, bytes, clip.reason)) return;
         audio::ClipProbe p = audio::probeClip(bytes.data(), bytes.size());
         if (p.result == audio::ClipProbe::Result::Length) {
             clip.known = true;
@@ -165,7 +149,7 @@ struct AudioEngine::Impl {
 
     // The clip's length: from its headers, else by decoding it (each at most once a clip).
     double lengthOf(Clip& clip, const std::string& file, const std::string& path) {
-        if (!clip.probed) probe(clip, path);
+        if (!clip.probed) probe(clip);
         if (!clip.known && !clip.tried) {
             clip.tried = true;
             std::string error;
@@ -232,7 +216,28 @@ AudioEngine::~AudioEngine() {
 
 bool AudioEngine::isUsingDevice() const { return _impl->backend->isDevice(); }
 
-void AudioEngine::setSearchPath(const std::string& dir) { _impl->searchPath = dir; }
+void AudioEngine::setSearchPath(const std::string& dir) { setFileSource(std::make_shared<FolderSource>(dir)); }
+
+void AudioEngine::setFileSource(std::shared_ptr<const FileSource> source) {
+    _impl->source = source ? std::move(source) : std::make_shared<FolderSource>("");
+}
+
+namespace audio {
+bool readClipFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+    bytes.clear();
+    if (!g_instance) {
+        error = "no audio player";
+        return false;
+    }
+    const AudioEngine::Impl& m = *g_instance->_impl;
+    auto it = m.clips.find(path);
+    if (it == m.clips.end()) {
+        error = "not a clip of the player";
+        return false;
+    }
+    return readAsset(*m.source, it->second.name, kMaxClipBytes, bytes, error);
+}
+}  // namespace audio
 
 // --- effects ---------------------------------------------------------------------------------
 
@@ -313,6 +318,29 @@ double AudioEngine::getClipLength(const std::string& file) {
     std::string path;
     Impl::Clip* clip = _impl->find(file, path);
     return clip ? _impl->lengthOf(*clip, file, path) : 0.0;
+}
+
+AudioEngine::ClipCheck AudioEngine::checkClip(const std::string& file) {
+    Impl& m = *_impl;
+    ClipCheck check;
+    FileStamp stamp;
+    if (!stampAsset(*m.source, file, stamp, check.reason)) return check;
+    std::string path;
+    Impl::Clip* clip = m.find(file, path);
+    if (!clip) return check;
+    check.seconds = m.lengthOf(*clip, file, path);
+    std::string error;
+    const bool decodes = m.backend->decodeLength(path, error).has_value();
+    if (!clip->known) {
+        check.reason = clip->reason + "; the decoder cannot read it (" + error + ")";
+        return check;
+    }
+    if (!decodes) {
+        check.reason = "the headers tell " + std::to_string(check.seconds) + " s, but it does not decode (" + error + ")";
+        return check;
+    }
+    check.playable = true;
+    return check;
 }
 
 // --- music -----------------------------------------------------------------------------------

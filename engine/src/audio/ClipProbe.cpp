@@ -1,4 +1,4 @@
-#include "audio/ClipProbe.h"
+#include "eng/ClipProbe.h"
 
 #include <cmath>
 #include <cstring>
@@ -18,11 +18,12 @@ bool tagAt(const uint8_t* data, size_t size, size_t at, const char* tag) {
     return at <= size && size - at >= n && std::memcmp(data + at, tag, n) == 0;
 }
 
-ClipProbe length(const char* format, double seconds) {
+ClipProbe length(const char* format, double seconds, double rawSeconds = -1.0) {
     ClipProbe p;
     p.result = ClipProbe::Result::Length;
     p.format = format;
     p.seconds = seconds;
+    p.rawSeconds = rawSeconds >= 0.0 ? rawSeconds : seconds;
     return p;
 }
 
@@ -235,6 +236,8 @@ ClipProbe probeMp3(const uint8_t* d, size_t size) {
         if (flags & 4) pos += 100;
         if (flags & 8) pos += 4;
         uint64_t samples = frames * uint64_t(first.samples);
+        // The tag frame itself plays as a silent frame where tags are not understood.
+        const double raw = double(samples + uint64_t(first.samples)) / rate;
         // The LAME extension: encoder delay and padding, which a gapless decoder drops.
         if (pos + 24 <= fBytes && (tagAt(f, fBytes, pos, "LAME") || tagAt(f, fBytes, pos, "Lavf") ||
                                    tagAt(f, fBytes, pos, "Lavc") || tagAt(f, fBytes, pos, "GOGO"))) {
@@ -242,7 +245,7 @@ ClipProbe probeMp3(const uint8_t* d, size_t size) {
             uint64_t pad = (uint64_t(f[pos + 22] & 0x0F) << 8) | f[pos + 23];
             if (delay + pad <= samples) samples -= delay + pad;
         }
-        return length("mp3", double(samples) / rate);
+        return length("mp3", double(samples) / rate, raw);
     }
     if (first.layer == 3 && tagAt(f, fBytes, 36, "VBRI") && fBytes >= 36 + 18) {
         uint64_t frames = be32(f + 36 + 14);
@@ -252,6 +255,7 @@ ClipProbe probeMp3(const uint8_t* d, size_t size) {
     // No summary frame: count the frames. After a damaged stretch the walk picks the stream
     // up again at the next confirmed frame, as a decoder would.
     uint64_t samples = 0;
+    const uint64_t tagSamples = summaryFrame ? uint64_t(first.samples) : 0;
     if (summaryFrame) at += first.bytes;
     while (at < size) {
         FrameHeader h;
@@ -265,7 +269,8 @@ ClipProbe probeMp3(const uint8_t* d, size_t size) {
         while (resync < size && !(confirmedFrame(d, size, resync, h) && sameStream(h, first))) ++resync;
         at = resync;
     }
-    return length("mp3", double(samples) / rate);
+    if (samples == 0) return broken("mp3", "no audio frames");
+    return length("mp3", double(samples) / rate, double(samples + tagSamples) / rate);
 }
 
 // --- Ogg (Vorbis, Opus) -----------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio/AudioBackend.h"
+#include "eng/Audio.h"
 #include "audio/Mixer.h"
 #include "eng/Log.h"
 
@@ -98,9 +99,17 @@ public:
 
     bool playMusic(const std::string& path, bool loop, float volume) override {
         stopMusic();
-        _music = Mix_LoadMUS(path.c_str());
+        // The music streams from memory: its bytes stay with it until it is freed.
+        std::string error;
+        if (!audio::readClipFile(path, _musicBytes, error)) {
+            logOnce("audio.music:" + path, "audio: cannot play music \"" + path + "\" (" + error + ")");
+            return false;
+        }
+        SDL_RWops* rw = SDL_RWFromConstMem(_musicBytes.data(), int(_musicBytes.size()));
+        _music = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
         if (!_music) {
             logOnce("audio.music:" + path, "audio: cannot play music \"" + path + "\" (" + Mix_GetError() + ")");
+            _musicBytes.clear();
             return false;
         }
         Mix_VolumeMusic(mixVolume(volume));
@@ -118,6 +127,7 @@ public:
         Mix_HaltMusic();
         if (_music) Mix_FreeMusic(_music);
         _music = nullptr;
+        _musicBytes.clear();
     }
 
     bool isMusicPlaying() override { return _music && Mix_PlayingMusic(); }
@@ -154,8 +164,7 @@ private:
     Mix_Chunk* chunkFor(const std::string& path, float pitch) {
         auto it = _chunks.find(path);
         if (it == _chunks.end()) {
-            Mix_Chunk* c = Mix_LoadWAV(path.c_str());
-            if (!c) _lastLoadError = Mix_GetError();
+            Mix_Chunk* c = audio::Mixer::loadChunk(path, _lastLoadError);
             it = _chunks.emplace(path, c).first;
         }
         Mix_Chunk* base = it->second;
@@ -173,6 +182,7 @@ private:
     std::unique_ptr<audio::Mixer> _mixer;
     std::unordered_map<std::string, Mix_Chunk*> _chunks;
     std::string _lastLoadError;
+    std::vector<uint8_t> _musicBytes;
     std::vector<uint32_t> _owner;  // effect id on each channel (0: none)
     std::unordered_map<uint32_t, int> _channelOf;
     Mix_Music* _music = nullptr;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "eng/Audio.h"
+
 namespace eng::audio {
 
 namespace {
@@ -142,6 +144,15 @@ Mix_Chunk* Mixer::resampled(const Mix_Chunk* chunk, double pitch) const {
         case AUDIO_S8: return resample<Sint8>(chunk, _channels, pitch);
         default: return nullptr;
     }
+}
+
+Mix_Chunk* Mixer::loadChunk(const std::string& path, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!readClipFile(path, bytes, error)) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;  // decodes it all; the bytes can go
+    if (!chunk) error = Mix_GetError();
+    return chunk;
 }
 
 }  // namespace eng::audio

@@ -20,6 +20,9 @@ public:
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
 
+    /// Decodes the whole clip the player found at `path`, its bytes read through the
+    /// player's file source (the path is never opened); null with `error` set.
+    static Mix_Chunk* loadChunk(const std::string& path, std::string& error);
     /// How long a decoded chunk plays, in seconds.
     double chunkSeconds(const Mix_Chunk* chunk) const;
     /// A copy of `chunk` played `pitch` times as fast (and so higher), by linear

@@ -32,11 +32,8 @@ public:
             error = "no decoder (" + _decoderError + ")";
             return std::nullopt;
         }
-        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-        if (!chunk) {
-            error = Mix_GetError();
-            return std::nullopt;
-        }
+        Mix_Chunk* chunk = audio::Mixer::loadChunk(path, error);
+        if (!chunk) return std::nullopt;
         double seconds = _decoder->chunkSeconds(chunk);
         Mix_FreeChunk(chunk);  // only the length was wanted; the player caches it
         return seconds;

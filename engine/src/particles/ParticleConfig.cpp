@@ -1,7 +1,7 @@
 // Reading particle files: an XML property list whose top dictionary holds the emitter keys.
 // Everything is checked as it is read: the size of the text, the number of entries, that
 // every number is a finite number of sensible size, and the counts the file asks for.
-#include "AssetName.h"
+#include "eng/AssetFiles.h"
 #include "eng/ParticleSystem.h"
 
 #include <pugixml.hpp>

@@ -2,6 +2,8 @@
 // moving and ageing the particles, and removing a finished system from its parent.
 #include "eng/ParticleSystem.h"
 
+#include "eng/AssetFiles.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -32,30 +34,9 @@ Color4F randomColor(const Color4F& base, const Color4F& variance) {
 
 /// Reads a particle file from the asset folder, with the reason when it cannot be used.
 bool loadConfig(const std::string& file, ParticleConfig& out, std::string& why) {
-    namespace fs = std::filesystem;
-    fs::path path(TextureCache::getInstance()->fullPath(file));
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
-        why = fs::exists(path, ec) ? "is not a file" : "is missing";
-        return false;
-    }
-    uintmax_t size = fs::file_size(path, ec);
-    if (ec) {
-        why = "cannot be read (" + ec.message() + ")";
-        return false;
-    }
-    if (size > ParticleConfig::MAX_FILE_BYTES) {
-        why = "is " + std::to_string(size) + " bytes, more than the " + std::to_string(ParticleConfig::MAX_FILE_BYTES) +
-              " a particle file may have";
-        return false;
-    }
-    std::string text(size_t(size), '\0');
-    std::ifstream in(path, std::ios::binary);
-    if (!in.read(text.data(), std::streamsize(text.size()))) {
-        why = "cannot be read";
-        return false;
-    }
-    return ParticleConfig::parse(text, out, why);
+    std::vector<uint8_t> bytes;
+    if (!readAsset(assetFiles(), file, ParticleConfig::MAX_FILE_BYTES, bytes, why)) return false;
+    return ParticleConfig::parse(std::string(bytes.begin(), bytes.end()), out, why);
 }
 
 /// The picture a particle file names: next to the file first, then in the asset folder.
@@ -67,8 +48,9 @@ Texture2D* findTexture(const std::string& plist, const std::string& name) {
     if (!dir.empty()) candidates.push_back(dir + "/" + name);
     candidates.push_back(name);
     for (const std::string& c : candidates) {
-        std::error_code ec;
-        if (fs::is_regular_file(cache->fullPath(c), ec)) return cache->addImage(c);
+        FileStamp stamp;
+        std::string error;
+        if (stampAsset(assetFiles(), c, stamp, error)) return cache->addImage(c);
     }
     return nullptr;
 }
@@ -79,7 +61,7 @@ bool ParticleSystem::initWithFile(const std::string& file) {
     ParticleConfig config;
     std::string why;
     if (!loadConfig(file, config, why)) {
-        logOnce("particles:" + file, "particles: '" + file + "' " + why + "; the effect shows nothing");
+        logOnce("particles:" + file, "particles: '" + file + "': " + why + "; the effect shows nothing");
         _config = ParticleConfig{};
         _active = false;  // finished at once
         return true;

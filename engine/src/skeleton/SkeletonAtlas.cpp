@@ -10,7 +10,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "AssetName.h"
+#include "eng/AssetFiles.h"
 #include "skeleton/SkeletonLoader.h"
 
 namespace eng {

@@ -1,11 +1,10 @@
 // Skeleton data: loading through the checks of SkeletonLoader, sharing loaded data between
 // skeletons made from the same files, and name look-ups.
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 #include <unordered_map>
+#include <vector>
 
+#include "eng/AssetFiles.h"
 #include "eng/Log.h"
 #include "eng/Skeleton.h"
 #include "skeleton/SkeletonLoader.h"
@@ -21,46 +20,29 @@ std::unordered_map<std::string, SkeletonData*>& cache() {
     return entries;
 }
 
-// Identity of a file for the cache: its path, size and modification time, so that a file
-// rewritten on disk is read again.
-std::string fileStamp(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    auto size = fs::file_size(path, ec);
-    if (ec) return path + "|?";
-    auto time = fs::last_write_time(path, ec);
-    long long ticks = ec ? 0 : static_cast<long long>(time.time_since_epoch().count());
-    return path + "|" + std::to_string(size) + "|" + std::to_string(ticks);
+// Identity of a file for the cache: where it is, its size and modification time, so that a
+// file rewritten on disk is read again.
+std::string fileStamp(const std::string& file) {
+    const FileSource& files = assetFiles();
+    FileStamp stamp;
+    std::string error;
+    if (!stampAsset(files, file, stamp, error)) return files.locate(file) + "|?";
+    return files.locate(file) + "|" + std::to_string(stamp.size) + "|" + std::to_string(stamp.modified);
 }
 
 }  // namespace
 
-std::string SkeletonLoader::readFile(const std::string& path, size_t maxBytes) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::file_status status = fs::status(path, ec);
-    if (ec || !fs::exists(status)) throw Error{"file not found"};
-    if (!fs::is_regular_file(status)) throw Error{"not a regular file"};
-    auto size = fs::file_size(path, ec);
-    if (ec) throw Error{"cannot read the file size"};
-    if (size > maxBytes)
-        throw Error{"file of " + std::to_string(size) + " bytes is larger than the " + std::to_string(maxBytes) +
-                    " bytes allowed"};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw Error{"cannot open the file"};
-    std::string text(size_t(size), '\0');
-    in.read(text.data(), std::streamsize(size));
-    if (size_t(in.gcount()) != size) throw Error{"cannot read the whole file"};
-    return text;
+std::string SkeletonLoader::readFile(const std::string& file, size_t maxBytes) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!readAsset(assetFiles(), file, maxBytes, bytes, error)) throw Error{error};
+    return std::string(bytes.begin(), bytes.end());
 }
 
 SkeletonData* SkeletonData::load(const std::string& jsonFile, const std::string& atlasFile, float scale) {
-    TextureCache* textures = TextureCache::getInstance();
-    std::string jsonPath = textures->fullPath(jsonFile);
-    std::string atlasPath = textures->fullPath(atlasFile);
     char scaleText[32];
     std::snprintf(scaleText, sizeof scaleText, "%a", double(scale));
-    std::string key = fileStamp(jsonPath) + "\n" + fileStamp(atlasPath) + "\n" + scaleText;
+    std::string key = fileStamp(jsonFile) + "\n" + fileStamp(atlasFile) + "\n" + scaleText;
     auto found = cache().find(key);
     if (found != cache().end()) return found->second;
 
@@ -72,10 +54,10 @@ SkeletonData* SkeletonData::load(const std::string& jsonFile, const std::string&
     }
     std::string stage = "skeleton '" + jsonFile + "'";
     try {
-        std::string jsonText = SkeletonLoader::readFile(jsonPath, SkeletonLoader::kMaxJsonBytes);
+        std::string jsonText = SkeletonLoader::readFile(jsonFile, SkeletonLoader::kMaxJsonBytes);
         std::string atlasText;
         try {
-            atlasText = SkeletonLoader::readFile(atlasPath, SkeletonLoader::kMaxAtlasBytes);
+            atlasText = SkeletonLoader::readFile(atlasFile, SkeletonLoader::kMaxAtlasBytes);
         } catch (const SkeletonLoader::Error& e) {
             throw SkeletonLoader::Error{"atlas '" + atlasFile + "': " + e.reason};
         }

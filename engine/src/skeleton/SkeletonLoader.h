@@ -31,7 +31,8 @@ public:
     static constexpr size_t kMaxRegions = 65536;
     static constexpr size_t kMaxLineBytes = 4096;
 
-    /// Reads a whole file (full path) of at most `maxBytes`.
+    /// Reads a whole asset file (by its asset name) of at most `maxBytes` through the
+    /// engine's file source; throws Error with the file layer's reason.
     static std::string readFile(const std::string& path, size_t maxBytes);
     /// Fills the pages and regions from atlas text; pages are found beside `atlasFile`.
     static void parseAtlas(SkeletonData& data, const std::string& text, const std::string& atlasFile);

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "AssetName.h"
-#include "ui/AssetFile.h"
+#include "eng/AssetFiles.h"
+#include "eng/AssetFiles.h"
 
 namespace eng::detail {
 
@@ -267,11 +267,11 @@ std::shared_ptr<const BMFont> BMFont::get(const std::string& file, std::string& 
     };
     static auto* cache = new std::unordered_map<std::string, Entry>();
 
-    std::string path = TextureCache::getInstance()->fullPath(file);
+    const FileSource& source = assetFiles();
+    std::string path = source.locate(file);
     FileStamp stamp;
-    if (!fileStamp(path, stamp)) {
+    if (!stampAsset(source, file, stamp, error)) {
         cache->erase(path);
-        error = "file not found";
         return nullptr;
     }
     auto it = cache->find(path);
@@ -282,7 +282,7 @@ std::shared_ptr<const BMFont> BMFont::get(const std::string& file, std::string& 
     Entry entry;
     entry.stamp = stamp;
     std::vector<uint8_t> bytes;
-    if (readFileBounded(path, kMaxFileBytes, bytes, entry.error)) {
+    if (readAsset(source, file, kMaxFileBytes, bytes, entry.error)) {
         std::string text(bytes.begin(), bytes.end());
         entry.font = parse(text, file, entry.error);
     }

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "eng/Label.h"
 #include "eng/Ref.h"
 #include "eng/Texture.h"
 #include "eng/Types.h"
@@ -31,7 +32,7 @@ struct BMGlyph {
 class BMFont {
 public:
     /// Limits on what a .fnt file may declare.
-    static constexpr size_t kMaxFileBytes = 8u << 20;
+    static constexpr size_t kMaxFileBytes = Label::kMaxBitmapFontBytes;
     static constexpr unsigned kMaxPages = 64;
     static constexpr unsigned kMaxGlyphs = 65536;
     static constexpr unsigned kMaxKernings = 1u << 20;

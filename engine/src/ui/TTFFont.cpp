@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "eng/Texture.h"
-#include "ui/AssetFile.h"
+#include "eng/AssetFiles.h"
 
 namespace eng::detail {
 
@@ -144,11 +144,11 @@ std::shared_ptr<TTFFont> TTFFont::get(const std::string& file, int pointSize, st
     };
     static auto* files = new std::unordered_map<std::string, FileEntry>();
 
-    std::string path = TextureCache::getInstance()->fullPath(file);
+    const FileSource& source = assetFiles();
+    std::string path = source.locate(file);
     FileStamp stamp;
-    if (!fileStamp(path, stamp)) {
+    if (!stampAsset(source, file, stamp, error)) {
         files->erase(path);
-        error = "file not found";
         return nullptr;
     }
     FileEntry& entry = (*files)[path];
@@ -157,7 +157,7 @@ std::shared_ptr<TTFFont> TTFFont::get(const std::string& file, int pointSize, st
         entry.stamp = stamp;
         auto bytes = std::make_shared<std::vector<uint8_t>>();
         std::string why;
-        if (!readFileBounded(path, kMaxFontBytes, *bytes, why) || !checkFontFile(*bytes, why))
+        if (!readAsset(source, file, kMaxFontBytes, *bytes, why) || !checkFontFile(*bytes, why))
             entry.error = why;
         else
             entry.bytes = std::move(bytes);

@@ -1,7 +1,9 @@
 // Reads how long a clip plays from the clip's own headers, without decoding it and without
 // a sound device: WAV (and RF64), MP3 (Xing/Info with the LAME gapless fields, VBRI, or by
 // walking every frame header), Ogg Vorbis and Opus, FLAC and AIFF. The length is the one a
-// gapless decoder plays: an MP3's encoder delay and padding are not counted.
+// gapless decoder plays: an MP3's encoder delay and padding are not counted. The probe
+// works on bytes in memory, so the audio player, the pack's audit and its generator, and a
+// fuzzer all read lengths with this one reader.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +20,9 @@ struct ClipProbe {
     };
     Result result = Result::Unknown;
     double seconds = 0.0;
+    /// What a player without gapless support plays: every frame, an MP3's tag frame and
+    /// the encoder's delay and padding too (the same as `seconds` for other formats).
+    double rawSeconds = 0.0;
     const char* format = "";  // "wav", "mp3", ... for log lines
     std::string reason;
 };
