@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include <eng/ClipProbe.h>
+#include <eng/Texture.h>
+
 #include "Audio.h"
 #include "Audit.h"
 #include "Generator.h"
@@ -43,6 +46,26 @@ void writeFile(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary);
     out << bytes;
 }
+
+// A picture as the game reads it: through the engine's PNG reader.
+bool decodes(const std::string& png, gen::Image* out = nullptr) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    std::string error;
+    if (!eng::decodePicture(reinterpret_cast<const uint8_t*>(png.data()), png.size(), w, h, rgba, error)) return false;
+    if (out) {
+        out->width = w;
+        out->height = h;
+        out->pixels = std::move(rgba);
+    }
+    return true;
+}
+
+// A clip's lengths as the game reads them.
+eng::audio::ClipProbe probe(const std::string& bytes) {
+    return eng::audio::probeClip(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+bool hasLength(const eng::audio::ClipProbe& p) { return p.result == eng::audio::ClipProbe::Result::Length; }
 
 std::vector<const assets::Entry*> entriesNamed(const std::vector<std::string>& names) {
     std::vector<const assets::Entry*> out;
@@ -147,7 +170,7 @@ TEST_F(TinyPack, GeneratedPackIsCleanAndThreeFaultsAreExactlyThoseThree) {
     EXPECT_EQ(files(r.missing), std::vector<std::string>{"btn_next.png"});
     EXPECT_EQ(files(r.broken), std::vector<std::string>{"btn_home.png"});
     ASSERT_EQ(files(r.overlong), std::vector<std::string>{"Hello Kids.mp3"});
-    EXPECT_NE(r.broken[0].detail.find("truncated"), std::string::npos) << r.broken[0].detail;
+    EXPECT_NE(r.broken[0].detail.find("PNG"), std::string::npos) << r.broken[0].detail;
     EXPECT_NE(r.overlong[0].detail.find("2.0"), std::string::npos) << r.overlong[0].detail;
     EXPECT_NE(r.overlong[0].detail.find("1.15 s"), std::string::npos) << r.overlong[0].detail;
 
@@ -165,6 +188,38 @@ struct FaultCase {
     const char* file;
     const char* detailHas;
 };
+
+// The font with one table's bytes set to zero (its table directory left as it is).
+std::string wipeTable(std::string font, const char* table) {
+    auto be = [&](size_t at, int n) {
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i) v = v << 8 | uint8_t(font[at + size_t(i)]);
+        return v;
+    };
+    const uint32_t tables = be(4, 2);
+    for (uint32_t i = 0; i < tables; ++i) {
+        const size_t entry = 12 + 16 * size_t(i);
+        if (font.compare(entry, 4, table) != 0) continue;
+        const uint32_t offset = be(entry + 8, 4), length = be(entry + 12, 4);
+        std::fill(font.begin() + offset, font.begin() + offset + length, '\0');
+    }
+    return font;
+}
+
+// An MP3 cut to its first frame (the Xing/Info frame that tells the length), the rest of
+// the bytes zero.
+std::string keepFirstFrame(const std::string& mp3) {
+    const size_t first = 208;  // the generator's MPEG-2 layer III frames at 64 kbit/s, 22.05 kHz
+    std::string out = mp3.substr(0, first);
+    out.resize(mp3.size(), '\0');
+    return out;
+}
+
+// A PNG that is 9000 pixels wide and 2 high (more than the game's 8192 a side).
+std::string widePng() {
+    gen::Image img(9000, 2);
+    return gen::encodePng(img);
+}
 
 void rewriteSkeleton(const fs::path& json, const std::function<void(nlohmann::ordered_json&)>& change) {
     auto j = nlohmann::ordered_json::parse(readFile(json));
@@ -198,7 +253,7 @@ TEST_F(TinyPack, EachKindOfFaultIsFoundAlone) {
         {"bitmap font page missing", [](const fs::path& d) { fs::remove(d / "font_3.png"); }, &AuditReport::missing,
          "font_3.png", "font_3.fnt"},
         {"clip that is no MP3", [](const fs::path& d) { writeFile(d / "btn.mp3", "RIFF....not audio at all"); },
-         &AuditReport::broken, "btn.mp3", "no audio frames"},
+         &AuditReport::broken, "btn.mp3", "unknown format"},
         {"WAV cut short",
          [](const fs::path& d) {
              const std::string wav = readFile(d / "monkey.WAV");
@@ -207,6 +262,19 @@ TEST_F(TinyPack, EachKindOfFaultIsFoundAlone) {
          &AuditReport::broken, "monkey.WAV", ""},
         {"a file nothing names", [](const fs::path& d) { writeFile(d / "notes.txt", "hello"); }, &AuditReport::unnamed,
          "notes.txt", ""},
+        // Files that pass a look at their headers but that the game cannot use.
+        {"font whose glyph outlines are wiped (it opens, then draws nothing)",
+         [](const fs::path& d) { writeFile(d / "ARLRDBD.TTF", wipeTable(readFile(d / "ARLRDBD.TTF"), "glyf")); },
+         &AuditReport::broken, "ARLRDBD.TTF", "font"},
+        {"MP3 whose frames after its header are gone (the decoder plays none)",
+         [](const fs::path& d) { writeFile(d / "btn.mp3", keepFirstFrame(readFile(d / "btn.mp3"))); },
+         &AuditReport::broken, "btn.mp3", "decode"},
+        {"picture wider than the game's side limit",
+         [](const fs::path& d) { writeFile(d / "btn_home.png", widePng()); }, &AuditReport::broken, "btn_home.png",
+         "out of range"},
+        {"picture that is a GIF under a PNG name",
+         [](const fs::path& d) { writeFile(d / "btn_next.png", std::string("GIF89a\xff\xff\xff\xff", 10)); },
+         &AuditReport::broken, "btn_next.png", "not a PNG"},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -303,7 +371,7 @@ TEST(AssetGenerator, SecondRunWritesNothingAndAChangedFileIsWrittenAgain) {
     fs::remove(dir.path() / "bird.atlas");
     const gen::GenerateReport third = makePack(dir.path(), entries);
     EXPECT_EQ(third.written, 2);
-    EXPECT_TRUE(gen::checkPng(readFile(dir.path() / "select_number_3.png")).ok);
+    EXPECT_TRUE(decodes(readFile(dir.path() / "select_number_3.png")));
     EXPECT_TRUE(fs::exists(dir.path() / "bird.atlas"));
 
     // Speaking the voices instead of silences is another stamp for the voice clip only.
@@ -373,7 +441,7 @@ gen::Image picture(const std::string& name) {
     gen::Image img = gen::drawPicture(*e);
     // Through PNG and back, as the game reads it.
     gen::Image back;
-    EXPECT_TRUE(gen::decodePng(gen::encodePng(img), back)) << name;
+    EXPECT_TRUE(decodes(gen::encodePng(img), &back)) << name;
     EXPECT_EQ(back.width, e->width);
     EXPECT_EQ(back.height, e->height);
     return back;
@@ -466,17 +534,17 @@ TEST(AssetPictures, DayAndNightDifferAndEveryAnimationFrameIsItsOwn) {
 // --- clips ----------------------------------------------------------------------------------------
 
 TEST(AssetClips, LengthsAreReadFromTheFrames) {
-    const gen::ClipInfo silence = gen::inspectMp3(gen::silentMp3(1.0));
-    ASSERT_TRUE(silence.ok);
+    const auto silence = probe(gen::silentMp3(1.0));
+    ASSERT_TRUE(hasLength(silence));
     EXPECT_NEAR(silence.seconds, 1.0, 576.0 / 22050);
-    EXPECT_FALSE(gen::inspectMp3("ID3 and then nothing").ok);
+    EXPECT_FALSE(hasLength(probe("ID3 and then nothing")));
     const std::string s = gen::silentMp3(1.0);
-    EXPECT_NEAR(gen::inspectMp3(s.substr(0, s.size() / 2)).seconds, 0.5, 0.03);  // a cut file plays what it has
+    EXPECT_NEAR(probe(s.substr(0, s.size() / 2)).seconds, 0.5, 0.03);  // a cut file plays what it has
 
     gen::Pcm tone;
     for (int i = 0; i < 22050 * 3 / 2; ++i) tone.samples.push_back(0.5f * std::sin(i * 0.05f));
-    const gen::ClipInfo wav = gen::inspectWav(gen::encodeWav(tone));
-    ASSERT_TRUE(wav.ok);
+    const auto wav = probe(gen::encodeWav(tone));
+    ASSERT_TRUE(hasLength(wav));
     EXPECT_NEAR(wav.seconds, 1.5, 1e-6);
 
     if (gen::toolbox().lame.empty()) GTEST_SKIP() << "lame is not installed";
@@ -485,10 +553,11 @@ TEST(AssetClips, LengthsAreReadFromTheFrames) {
     settings.workDir = dir.path();
     std::string mp3, error;
     ASSERT_TRUE(gen::encodeMp3(tone, settings, mp3, error)) << error;
-    const gen::ClipInfo coded = gen::inspectMp3(mp3);
-    ASSERT_TRUE(coded.ok);
+    const auto coded = probe(mp3);
+    ASSERT_TRUE(hasLength(coded));
     EXPECT_NEAR(coded.seconds, 1.5, 0.03);  // the encoder's delay and padding are taken off
     EXPECT_GT(coded.rawSeconds, coded.seconds);
+    EXPECT_NEAR(gen::rawLength(mp3), coded.rawSeconds, 1e-9);
 }
 
 TEST(AssetClips, SpokenClipsFitTheTimeTheGameGivesThem) {
@@ -505,8 +574,8 @@ TEST(AssetClips, SpokenClipsFitTheTimeTheGameGivesThem) {
         std::string bytes, note, error;
         ASSERT_TRUE(gen::makeVoice(*e, settings, bytes, note, error)) << error;
         EXPECT_NE(note, "silent");
-        const gen::ClipInfo info = gen::inspectMp3(bytes);
-        ASSERT_TRUE(info.ok);
+        const auto info = probe(bytes);
+        ASSERT_TRUE(hasLength(info));
         EXPECT_LE(info.rawSeconds, e->maxSeconds);  // even a player without gapless support stops in time
         EXPECT_GT(info.seconds, 0.25);              // something is said
     }
@@ -536,8 +605,8 @@ TEST(ClipTablesAndPack, EveryTimedClipFitsEveryTableThatTimesIt) {
             ASSERT_NE(e, nullptr) << "the manifest does not list the clip";
             EXPECT_GT(e->maxSeconds, 0.0f);
             EXPECT_LE(e->maxSeconds, seconds);
-            const gen::ClipInfo info = gen::inspectMp3(readFile(pack / clip));
-            ASSERT_TRUE(info.ok) << info.error;
+            const auto info = probe(readFile(pack / clip));
+            ASSERT_TRUE(hasLength(info)) << info.reason;
             EXPECT_LE(info.rawSeconds, seconds + gen::kClipTolerance);
         }
     }

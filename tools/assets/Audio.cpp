@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <eng/ClipProbe.h>
+
 namespace gen {
 namespace {
 
@@ -64,53 +66,6 @@ bool parseWav(const std::string& bytes, WavLayout& w, std::string& error) {
     return false;
 }
 
-// --- MPEG audio frame headers ---------------------------------------------------------------
-
-struct Frame {
-    int version = 0;  // 1 MPEG-1, 2 MPEG-2, 25 MPEG-2.5
-    int layer = 0;
-    int bitrate = 0;  // kbit/s
-    int rate = 0;
-    int samples = 0;  // per frame
-    int length = 0;   // bytes
-    bool mono = false;
-};
-
-bool parseHeader(const unsigned char* h, Frame& f) {
-    if (h[0] != 0xff || (h[1] & 0xe0) != 0xe0) return false;
-    const int ver = (h[1] >> 3) & 3, lay = (h[1] >> 1) & 3;
-    const int bri = (h[2] >> 4) & 15, sri = (h[2] >> 2) & 3, pad = (h[2] >> 1) & 1;
-    if (ver == 1 || lay == 0 || bri == 0 || bri == 15 || sri == 3) return false;
-    static const int rates[3] = {44100, 48000, 32000};
-    f.version = ver == 3 ? 1 : (ver == 2 ? 2 : 25);
-    f.layer = 4 - lay;
-    f.rate = rates[sri] / (f.version == 1 ? 1 : (f.version == 2 ? 2 : 4));
-    static const int v1[3][15] = {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-                                  {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-                                  {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}};
-    static const int v2[2][15] = {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
-                                  {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}};
-    f.bitrate = f.version == 1 ? v1[f.layer - 1][bri] : v2[f.layer == 1 ? 0 : 1][bri];
-    f.mono = ((h[3] >> 6) & 3) == 3;
-    if (f.layer == 1) {
-        f.samples = 384;
-        f.length = (12 * f.bitrate * 1000 / f.rate + pad) * 4;
-    } else if (f.layer == 2 || f.version == 1) {
-        f.samples = 1152;
-        f.length = 144 * f.bitrate * 1000 / f.rate + pad;
-    } else {
-        f.samples = 576;
-        f.length = 72 * f.bitrate * 1000 / f.rate + pad;
-    }
-    return f.length >= 4;
-}
-
-// Offset of the Xing/Info tag inside a layer III frame: after the header and side info.
-int sideInfoSize(const Frame& f) {
-    if (f.version == 1) return f.mono ? 17 : 32;
-    return f.mono ? 9 : 17;
-}
-
 }  // namespace
 
 std::string encodeWav(const Pcm& pcm) {
@@ -154,102 +109,10 @@ bool decodeWav(const std::string& bytes, Pcm& out, std::string* error) {
     return true;
 }
 
-ClipInfo inspectWav(const std::string& bytes) {
-    ClipInfo info;
-    WavLayout w;
-    if (!parseWav(bytes, w, info.error)) return info;
-    info.ok = true;
-    info.seconds = info.rawSeconds = double(w.dataSize / size_t(w.blockAlign)) / w.rate;
-    return info;
-}
-
-ClipInfo inspectMp3(const std::string& bytes) {
-    ClipInfo info;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const size_t n = bytes.size();
-    size_t pos = 0;
-    if (n >= 10 && std::memcmp(p, "ID3", 3) == 0) {
-        const size_t tag = (size_t(p[6] & 0x7f) << 21) | (size_t(p[7] & 0x7f) << 14) | (size_t(p[8] & 0x7f) << 7) |
-                           size_t(p[9] & 0x7f);
-        pos = 10 + tag + ((p[5] & 0x10) ? 10 : 0);
-    }
-    // A frame counts when the next one follows it (or it ends the file), so that a stray
-    // 0xFF in a tag or in damaged data is not taken for audio.
-    auto confirmed = [&](size_t at, Frame& f, const Frame* like) {
-        if (at + 4 > n || !parseHeader(p + at, f)) return false;
-        if (like && (f.rate != like->rate || f.layer != like->layer)) return false;
-        const size_t next = at + size_t(f.length);
-        Frame g;
-        return next == n || (next + 4 <= n && parseHeader(p + next, g) && g.rate == f.rate && g.layer == f.layer);
-    };
-    Frame first;
-    size_t start = n;
-    for (size_t i = pos; i + 4 <= n && i < pos + 65536; ++i)
-        if (confirmed(i, first, nullptr)) {
-            start = i;
-            break;
-        }
-    if (start == n) {
-        info.error = "not an MP3 (no audio frames)";
-        return info;
-    }
-    long long frames = 0, samples = 0, rawSamples = 0;
-    long delay = 0, padding = 0;
-    // A Xing or Info tag (with LAME's delay and padding) sits in the first frame, after the
-    // side information (and the CRC when there is one).
-    bool tagged = false;
-    if (first.layer == 3) {
-        const size_t base = start + 4 + size_t(sideInfoSize(first));
-        for (size_t tagAt : {base, base + 2}) {
-            if (tagAt + 8 > n || tagAt + 8 > start + size_t(first.length)) continue;
-            if (std::memcmp(p + tagAt, "Xing", 4) != 0 && std::memcmp(p + tagAt, "Info", 4) != 0) continue;
-            tagged = true;
-            const uint32_t flags = uint32_t(p[tagAt + 4]) << 24 | uint32_t(p[tagAt + 5]) << 16 |
-                                   uint32_t(p[tagAt + 6]) << 8 | p[tagAt + 7];
-            const size_t lame = tagAt + 8 + ((flags & 1) ? 4 : 0) + ((flags & 2) ? 4 : 0) + ((flags & 4) ? 100 : 0) +
-                                ((flags & 8) ? 4 : 0);
-            if (lame + 24 <= start + size_t(first.length) && lame + 24 <= n &&
-                (std::memcmp(p + lame, "LAME", 4) == 0 || std::memcmp(p + lame, "Lavc", 4) == 0 ||
-                 std::memcmp(p + lame, "Lavf", 4) == 0)) {
-                const unsigned char* d = p + lame + 21;
-                delay = (long(d[0]) << 4) | (d[1] >> 4);
-                padding = (long(d[1] & 0x0f) << 8) | d[2];
-            }
-            break;
-        }
-    }
-    // Walk the frames; after a damaged stretch, pick the stream up at the next frame, as a
-    // decoder does. The tag frame holds no sound: a player that does not know tags plays it
-    // as a silent frame, so it counts for the raw length only.
-    size_t i = start;
-    bool firstFrame = true;
-    while (i + 4 <= n) {
-        Frame f;
-        if (parseHeader(p + i, f) && f.rate == first.rate && f.layer == first.layer && i + size_t(f.length) <= n) {
-            if (!(firstFrame && tagged)) {
-                ++frames;
-                samples += f.samples;
-            }
-            rawSamples += f.samples;
-            firstFrame = false;
-            i += size_t(f.length);
-            continue;
-        }
-        if (i + 3 <= n && std::memcmp(p + i, "TAG", 3) == 0) break;
-        size_t next = i + 1;
-        Frame g;
-        while (next + 4 <= n && !confirmed(next, g, &first)) ++next;
-        i = next;
-    }
-    if (frames == 0) {
-        info.error = "not an MP3 (no audio frames)";
-        return info;
-    }
-    info.ok = true;
-    info.rawSeconds = double(rawSamples) / first.rate;
-    const long long gapless = std::max<long long>(0, samples - delay - padding);
-    info.seconds = double(gapless) / first.rate;
-    return info;
+double rawLength(const std::string& bytes) {
+    const eng::audio::ClipProbe p =
+        eng::audio::probeClip(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    return p.result == eng::audio::ClipProbe::Result::Length ? p.rawSeconds : -1.0;
 }
 
 std::string silentMp3(double seconds) {

@@ -18,17 +18,9 @@ std::string encodeWav(const Pcm& pcm);
 /// Reads a 16-bit PCM WAV (channels are mixed down); false with a reason otherwise.
 bool decodeWav(const std::string& bytes, Pcm& out, std::string* error = nullptr);
 
-/// What a clip file holds, as the audit sees it.
-struct ClipInfo {
-    bool ok = false;
-    double seconds = 0;     // playing length (gapless, when the encoder noted its delay and padding)
-    double rawSeconds = 0;  // every frame, the tag frame too, as a player without gapless support plays it
-    std::string error;
-};
-ClipInfo inspectWav(const std::string& bytes);
-/// Walks the MPEG audio frames of an MP3 (after any ID3v2 tag) and reads a Xing/Info and
-/// LAME tag when there is one.
-ClipInfo inspectMp3(const std::string& bytes);
+/// How long a player without gapless support plays the clip, read by the engine's clip
+/// reader (the one the game times clips with); -1 when it cannot tell.
+double rawLength(const std::string& bytes);
 
 /// A valid MP3 of silence of about `seconds` (MPEG-2 layer III, 22.05 kHz mono, frames with
 /// no coded samples), for packs made without an encoder.

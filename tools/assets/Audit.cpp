@@ -1,5 +1,7 @@
 #include "Audit.h"
 
+#include <eng/AssetFiles.h>
+#include <eng/Audio.h>
 #include <eng/Label.h>
 #include <eng/Log.h>
 #include <eng/ParticleSystem.h>
@@ -15,29 +17,11 @@
 #include <set>
 #include <sstream>
 
-#include "Audio.h"
-#include "Png.h"
 
 namespace fs = std::filesystem;
 
 namespace gen {
 namespace {
-
-std::string lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool readAll(const fs::path& p, std::string& out, size_t limit = 64u << 20) {
-    std::error_code ec;
-    if (fs::file_size(p, ec) > limit || ec) return false;
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return false;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
 
 std::string seconds(double s) {
     char buf[32];
@@ -61,6 +45,7 @@ public:
         eng::setLogToStderr(true);
     }
     void clear() { _lines.clear(); }
+    bool any() const { return !_lines.empty(); }
     /// The last line the engine wrote, without the file name it starts with.
     std::string reason(const std::string& fallback) const {
         if (_lines.empty()) return fallback;
@@ -96,13 +81,31 @@ std::vector<std::string> fntPages(const std::string& text) {
     return pages;
 }
 
+// Every file is read and judged as the game reads it: through the engine's checked file
+// path with the engine's own size limits, then by the engine's own readers (pictures,
+// clips, skeletons, particle files, fonts), so "nothing wrong" means the game can use it.
 class Auditor {
 public:
-    Auditor(const fs::path& dir, AuditReport& report) : _dir(dir), _r(report) {}
+    Auditor(const fs::path& dir, AuditReport& report) : _dir(dir), _files(dir.string()), _r(report) {}
 
+    /// False when the pack has no file of that name; a special file (a folder, a FIFO, a
+    /// device) is there, and its reader then reports it as not loading.
     bool exists(const std::string& name) const {
-        std::error_code ec;
-        return fs::is_regular_file(_dir / name, ec);
+        eng::FileStamp stamp;
+        std::string why;
+        return eng::stampAsset(_files, name, stamp, why) || why != "missing";
+    }
+
+    /// Reads a whole file as the engine does; a failure is a finding for `name`.
+    bool read(const std::string& name, size_t limit, std::string& out) {
+        std::vector<uint8_t> bytes;
+        std::string why;
+        if (!eng::readAsset(_files, name, limit, bytes, why)) {
+            _r.broken.push_back({name, why});
+            return false;
+        }
+        out.assign(bytes.begin(), bytes.end());
+        return true;
     }
 
     /// A picture that a pack file names (a page or a particle picture).
@@ -118,25 +121,24 @@ public:
 
     void picture(const std::string& name) {
         std::string bytes;
-        if (!readAll(_dir / name, bytes)) return _r.broken.push_back({name, "cannot be read"});
-        const PngInfo info = checkPng(bytes);
-        if (!info.ok) _r.broken.push_back({name, info.error});
+        if (!read(name, eng::Texture2D::kMaxFileBytes, bytes)) return;
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgba;
+        std::string why;
+        if (!eng::decodePicture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), w, h, rgba, why))
+            _r.broken.push_back({name, "picture: " + why});
     }
 
     void clip(const assets::Entry& e) {
-        std::string bytes;
-        if (!readAll(_dir / e.file, bytes)) return _r.broken.push_back({e.file, "cannot be read"});
-        const std::string ext = lower(e.file.substr(e.file.rfind('.') + 1));
-        const ClipInfo info = ext == "wav" ? inspectWav(bytes) : inspectMp3(bytes);
-        if (!info.ok) return _r.broken.push_back({e.file, info.error});
-        if (e.maxSeconds > 0 && info.seconds > e.maxSeconds + kClipTolerance)
-            _r.overlong.push_back({e.file, seconds(info.seconds) + ", the game plays " + seconds(e.maxSeconds)});
+        const eng::AudioEngine::ClipCheck check = eng::AudioEngine::getInstance()->checkClip(e.file);
+        if (!check.playable) return _r.broken.push_back({e.file, "clip: " + check.reason});
+        if (e.maxSeconds > 0 && check.seconds > e.maxSeconds + kClipTolerance)
+            _r.overlong.push_back({e.file, seconds(check.seconds) + ", the game plays " + seconds(e.maxSeconds)});
     }
 
     void particle(const assets::Entry& e) {
         std::string text;
-        if (!readAll(_dir / e.file, text, eng::ParticleConfig::MAX_FILE_BYTES + 1))
-            return _r.broken.push_back({e.file, "cannot be read (or larger than a particle file may be)"});
+        if (!read(e.file, eng::ParticleConfig::MAX_FILE_BYTES, text)) return;
         eng::ParticleConfig config;
         std::string error;
         if (!eng::ParticleConfig::parse(text, config, error))
@@ -172,20 +174,26 @@ public:
 
     void bitmapFont(const assets::Entry& e, EngineLog& log) {
         std::string text;
-        if (!readAll(_dir / e.file, text)) return _r.broken.push_back({e.file, "cannot be read"});
+        if (!read(e.file, eng::Label::kMaxBitmapFontBytes, text)) return;
         // Pages first: a page that is missing or broken is the one finding, not the font too.
         const size_t before = _r.missing.size() + _r.broken.size();
         for (const std::string& page : fntPages(text)) namedPicture(page, e.file, "page picture");
         if (_r.missing.size() + _r.broken.size() != before) return;
         log.clear();
-        eng::Label* label = eng::Label::createWithBMFont(e.file, "0123456789");
-        if (!label->hasFont()) _r.broken.push_back({e.file, "bitmap font: " + log.reason("the engine refuses it")});
+        // The digits the game writes with it: every one must be in the font.
+        eng::Label* label = eng::Label::createWithBMFont(e.file, kDigits);
+        if (!label->hasFont()) return _r.broken.push_back({e.file, "bitmap font: " + log.reason("the engine refuses it")});
+        if (log.any()) _r.broken.push_back({e.file, "bitmap font: " + log.reason("")});
     }
 
     void font(const assets::Entry& e, EngineLog& log) {
         log.clear();
-        eng::Label* label = eng::Label::createWithTTF("0123456789", e.file, 24);
-        if (!label->hasFont()) _r.broken.push_back({e.file, "font: " + log.reason("the engine refuses it")});
+        // The font must draw the digits, not merely open: a font with damaged glyph tables
+        // opens and then renders nothing.
+        eng::Label* label = eng::Label::createWithTTF(kDigits, e.file, 24);
+        if (!label->hasFont()) return _r.broken.push_back({e.file, "font: " + log.reason("the engine refuses it")});
+        if (log.any() || !drawsSomething(label))
+            _r.broken.push_back({e.file, "font: " + log.reason("renders nothing")});
     }
 
     void unnamed(const std::vector<std::string>& inFolder) {
@@ -194,7 +202,19 @@ public:
     }
 
 private:
+    static constexpr const char* kDigits = "0123456789";
+
+    static bool drawsSomething(const eng::Label* label) {
+        const eng::Texture2D* t = label->getTexture();
+        if (!t) return false;
+        const std::vector<uint8_t>& px = t->getPixels();
+        for (size_t i = 3; i < px.size(); i += 4)
+            if (px[i] != 0) return true;
+        return false;
+    }
+
     fs::path _dir;
+    eng::FolderSource _files;
     AuditReport& _r;
     std::set<std::string> _named, _checkedNamed;
 };
@@ -222,6 +242,10 @@ AuditReport audit(const fs::path& dir, const std::vector<const assets::Entry*>& 
     const std::string previousPath = textures->getSearchPath();
     textures->setSearchPath(dir.string());
     textures->removeAllTextures();
+    // Clips are judged by the game's player, on no sound device.
+    eng::AudioEngine::reset();
+    eng::AudioEngine::useDevice(false);
+    eng::AudioEngine::getInstance()->setSearchPath(dir.string());
     {
         EngineLog log;
         Auditor a(dir, r);
@@ -263,6 +287,7 @@ AuditReport audit(const fs::path& dir, const std::vector<const assets::Entry*>& 
     }
     textures->removeAllTextures();
     textures->setSearchPath(previousPath);
+    eng::AudioEngine::reset();
     return r;
 }
 

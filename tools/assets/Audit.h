@@ -7,7 +7,10 @@
 //  - skeletons lacking an animation, skin or slot the game sets on them;
 //  - clips longer than the game lets them play (it cuts them there), with both lengths;
 //  - files in the pack that nothing names.
-// Files and folders whose names start with a dot are not looked at.
+// Every file is judged by the game's own readers and limits (the engine's checked file read,
+// its PNG reader, its clip reader and decoder, its skeleton, particle and font readers), so
+// "nothing wrong" means the game can use every file. Files and folders whose names start
+// with a dot are not looked at.
 #pragma once
 
 #include <filesystem>

@@ -367,9 +367,9 @@ bool makeSound(const assets::Entry& entry, const SoundSettings& settings, std::s
         // An effect the game cuts must fit its time also as a player without gapless
         // support plays it; trim the tail until it does.
         for (int k = 0; k < 3 && entry.maxSeconds > 0; ++k) {
-            const ClipInfo info = inspectMp3(bytes);
-            if (info.rawSeconds <= entry.maxSeconds) break;
-            cutTo(pcm, pcm.seconds() - (info.rawSeconds - entry.maxSeconds) - 0.02);
+            const double played = rawLength(bytes);
+            if (played <= entry.maxSeconds) break;
+            cutTo(pcm, pcm.seconds() - (played - entry.maxSeconds) - 0.02);
             if (!encodeMp3(pcm, settings, bytes, err)) break;
         }
         return true;

@@ -75,9 +75,9 @@ bool makeVoice(const assets::Entry& entry, const SoundSettings& settings, std::s
     if (entry.maxSeconds > 0 && pcm.seconds() > aim) cutTo(pcm, aim);
     if (!encodeMp3(pcm, settings, bytes, error)) return false;
     for (int k = 0; k < 3 && entry.maxSeconds > 0; ++k) {
-        const ClipInfo info = inspectMp3(bytes);
-        if (info.ok && info.rawSeconds <= entry.maxSeconds) break;
-        cutTo(pcm, pcm.seconds() - (info.rawSeconds - entry.maxSeconds) - 0.02);
+        const double played = rawLength(bytes);
+        if (played >= 0 && played <= entry.maxSeconds) break;
+        cutTo(pcm, pcm.seconds() - (played - entry.maxSeconds) - 0.02);
         if (!encodeMp3(pcm, settings, bytes, error)) return false;
     }
     if (rate != kNormalRate) note = "spoken at " + std::to_string(rate) + " words a minute";
