@@ -1,6 +1,6 @@
 // The clip-length reader (WAV, MP3 and the other formats it knows) on any bytes.
 #include "FuzzTarget.h"
-#include "audio/ClipProbe.h"
+#include "eng/ClipProbe.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     eng::audio::ClipProbe probe = eng::audio::probeClip(data, size);
