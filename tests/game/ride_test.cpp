@@ -575,6 +575,51 @@ TEST_F(RideTest, TenMinutesOfRidingAndStandingKeepTheNodeCountBounded) {
     EXPECT_LE(atTheEnd, atFiveMinutes + 10);
 }
 
+TEST_F(RideTest, TenMinutesOfRidingBetweenTheNumberTicksKeepTheNodeCountBounded) {
+    // The scooter rides nearly all the time and stands only across the 3 s ticks, except at
+    // every tenth tick, which it rides through: the ride lasts nearly ten minutes, a number comes
+    // every 30 s, and tiles, tree groups and clouds go round hundreds of times.
+    auto runTo = [&](long long frame) { frames(int(std::max(0LL, frame - frameNow()))); };
+    press(rideAt(), 0);
+    for (int guard = 0; ride->getCount() < 1 && guard < 200; ++guard) frames(1);
+    ASSERT_EQ(ride->getCount(), 1);
+    const long long firstTick = frameNow() - 1;
+    lift(rideAt(), 0);
+    long long ridden = 0;
+    size_t peak = 0, groupsPeak = 0;
+    for (int k = 1; k <= 200 && !ride->isEnded(); ++k) {
+        long long tick = firstTick + 180LL * k;
+        bool through = k % 10 == 0;
+        // The ride button is back up 12 frames after a lift; a tick may come a frame early or late.
+        runTo(tick - 180 + ((k - 1) % 10 == 0 ? 20 : 10));
+        press(rideAt(), 0);
+        ASSERT_TRUE(ride->isRiding()) << k;
+        if (k % 3 == 0) {
+            press(jumpAt(), 1);
+            lift(jumpAt(), 1);
+        }
+        long long from = frameNow();
+        runTo(tick + (through ? 5 : -10));
+        ridden += frameNow() - from;
+        lift(rideAt(), 0);
+        ASSERT_EQ(ride->getCount(), std::min(20, 1 + k / 10)) << k;
+        peak = std::max(peak, nodeCount(Director::getInstance()->getRunningScene()));
+        groupsPeak = std::max(groupsPeak, ride->getTreeGroupCount());
+    }
+    seconds(3);
+    EXPECT_TRUE(ride->isEnded());
+    EXPECT_GE(ridden, 60LL * 60 * 8);  // more than eight of the ten minutes riding
+    EXPECT_LE(groupsPeak, 6u);
+    // The scene's own nodes with three tree groups, the twenty numbers and the clouds of the
+    // last 70 to 80 s come to some 120; clouds kept after their drift would add one every 5 s.
+    EXPECT_LE(peak, 150u);
+    // After some 250 000 points of road the two road tiles still cover the screen.
+    Rect a = ride->getRoadTile(0)->getWorldBoundingBox(), b = ride->getRoadTile(1)->getWorldBoundingBox();
+    EXPECT_LE(std::min(a.getMinX(), b.getMinX()), 0.0f);
+    EXPECT_GE(std::max(a.getMaxX(), b.getMaxX()), 1024.0f);
+    EXPECT_GE(std::min(a.getMaxX(), b.getMaxX()), std::max(a.getMinX(), b.getMinX()) - 0.5f);
+}
+
 TEST_F(RideTest, RandomFingersNeverLeaveTheScooterRidingWithNoFingerDown) {
     // Ten minutes of random presses on the ride and jump buttons and elsewhere, lifts,
     // cancels and trips to the background, several fingers at once.
