@@ -161,7 +161,7 @@ constexpr size_t kNoJumpFrom = 9, kNoJumpTo = 65;
 TEST_F(RideScenarioTest, AirNumbersNeedAJumpAndRoadNumbersAreCollectedOnTheWay) {
     ASSERT_GT(views->size(), kNoJumpTo);
     int passedRoad = 0;
-    std::set<int> seen;
+    std::set<int> seen, airWithJump;
     for (size_t k = 0; k < views->size(); ++k) {
         const RideView& v = (*views)[k];
         bool jumping = k > kNoJumpTo;
@@ -174,6 +174,7 @@ TEST_F(RideScenarioTest, AirNumbersNeedAJumpAndRoadNumbersAreCollectedOnTheWay) 
             if (!jumping && inAir(n)) {
                 EXPECT_FALSE(n.collected) << "air number " << n.n << " at frame " << v.frame;
             }
+            if (jumping && inAir(n) && n.collected) airWithJump.insert(n.n);
             // Once past the bike a number on the road has been collected, jump or no jump.
             if (n.maxX < v.bikeLeft && !inAir(n)) {
                 EXPECT_TRUE(n.collected) << "road number " << n.n << " at frame " << v.frame;
@@ -182,6 +183,7 @@ TEST_F(RideScenarioTest, AirNumbersNeedAJumpAndRoadNumbersAreCollectedOnTheWay) 
         }
     }
     EXPECT_GT(passedRoad, 0);
+    EXPECT_FALSE(airWithJump.empty()) << "no number in the air was collected with the jumps";
     EXPECT_EQ(seen.size(), 20u);
     // Every collection is said: the clips "n.mp3" name exactly the collected numbers.
     std::set<int> said;
