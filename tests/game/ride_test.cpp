@@ -107,6 +107,23 @@ protected:
         return out;
     }
     bool playing(uint32_t id) const { return AudioEngine::getInstance()->isEffectPlaying(id); }
+    /// Drags the close button onto its target (11 frames) and lets go; returns the frame of the
+    /// release, two frames before.
+    long long leaveThroughClose() {
+        CloseClass* close = ride->getCloseControl();
+        Vec2 from = screenCentre(close->getCloseButton()), to = screenCentre(close->getTarget()) + Vec2(10, 0);
+        down(from.x, from.y, 2);
+        frames(1);
+        for (int k = 1; k <= 10; ++k) {
+            Vec2 p = from + (to - from) * (k / 10.0f);
+            move(p.x, p.y, 2);
+            frames(1);
+        }
+        up(to.x, to.y, 2);
+        long long left = frameNow();
+        frames(2);
+        return left;
+    }
 
     BikeRide* ride = nullptr;
 };
@@ -492,24 +509,31 @@ TEST_F(RideTest, LeavingThroughTheCloseControlStopsEveryScooterSound) {
     // fall in the fade, while the old scene still runs.
     seconds(4.75);
     ASSERT_EQ(plays("scooter_loop.mp3").size(), 1u);
-    CloseClass* close = ride->getCloseControl();
-    Vec2 from = screenCentre(close->getCloseButton()), to = screenCentre(close->getTarget()) + Vec2(10, 0);
-    down(from.x, from.y, 2);
-    frames(1);
-    for (int k = 1; k <= 10; ++k) {
-        Vec2 p = from + (to - from) * (k / 10.0f);
-        move(p.x, p.y, 2);
-        frames(1);
-    }
-    up(to.x, to.y, 2);
-    long long left = frameNow();
-    frames(2);
+    long long left = leaveThroughClose();
     ASSERT_EQ(events("scene").size(), 2u);
     EXPECT_EQ(events("scene").back().fields["name"], "DemoLavelScreen");
     seconds(6);  // past the fade and past the next 5.05 s restart
     for (const Played& p : plays("scooter_loop.mp3")) EXPECT_FALSE(playing(p.id)) << p.id;
     EXPECT_TRUE(plays("scooter_loop.mp3", left).empty());
     EXPECT_TRUE(plays("car_2_stop.mp3").empty());
+}
+
+TEST_F(RideTest, LeavingBetweenTheEndAndTheBoardPlaysNothingOfTheBoardInTheFade) {
+    // Number 20 is collected; 0.75 s later the child leaves, so that the stop sound (due 1 s
+    // after the end) and the board would fall in the 0.5 s fade while the old scene runs.
+    rideUntilSent(20);
+    place(20, kRoadY);
+    for (int guard = 0; !ride->isEnded() && guard < 600; ++guard) frames(1);
+    ASSERT_TRUE(ride->isEnded());
+    long long ended = frameNow();
+    frames(framesOf(0.75) - 13);
+    long long left = leaveThroughClose();
+    ASSERT_LT(left - ended, framesOf(1.0) - 2);
+    ASSERT_EQ(events("scene").back().fields["name"], "DemoLavelScreen");
+    seconds(3);
+    EXPECT_TRUE(plays("car_2_stop.mp3").empty());
+    EXPECT_TRUE(plays("all_complete.mp3", left).empty());
+    EXPECT_TRUE(plays("task_complete.mp3").empty());
 }
 
 TEST_F(RideTest, TheBackgroundStopsTheRideAtOnceAndComingBackNeedsANewPress) {
