@@ -107,8 +107,8 @@ protected:
         return out;
     }
     bool playing(uint32_t id) const { return AudioEngine::getInstance()->isEffectPlaying(id); }
-    /// Drags the close button onto its target (11 frames) and lets go; returns the frame of the
-    /// release, two frames before.
+    /// Drags the close button onto its target (11 frames) and lets go; returns the frame count
+    /// at the release (two more frames have run when it returns).
     long long leaveThroughClose() {
         CloseClass* close = ride->getCloseControl();
         Vec2 from = screenCentre(close->getCloseButton()), to = screenCentre(close->getTarget()) + Vec2(10, 0);
@@ -235,6 +235,29 @@ TEST_F(RideTest, RidesWhileAnyFingerStaysDownAndACancelCountsAsALift) {
         seconds(0.3);
         EXPECT_FLOAT_EQ(ride->getRideButton()->getScale(), 1.0f);
     }
+}
+
+TEST_F(RideTest, MorePressesOnTheRideButtonWhileRidingKeepOneTurnOfTheWheelsAndOneEngineSound) {
+    press(rideAt(), 0);
+    seconds(0.3);  // the button has gone down and takes a press again
+    uint32_t first = ride->getScooterSound();
+    for (int finger = 1; finger <= 3; ++finger) {
+        press(rideAt(), finger);
+        seconds(0.3);
+    }
+    EXPECT_TRUE(ride->isRiding());
+    EXPECT_EQ(ride->getTouchCounter(), 5);
+    // The wheels keep turning once every 0.5 s, and the loop the ride knows is the only one.
+    for (int k = 0; k < 2; ++k) EXPECT_EQ(ride->getWheel(k)->getNumberOfRunningActions(), 1u) << k;
+    EXPECT_FALSE(playing(first));
+    int loops = 0;
+    for (const Played& p : plays("scooter_loop.mp3")) loops += playing(p.id);
+    EXPECT_EQ(loops, 1);
+    EXPECT_TRUE(playing(ride->getScooterSound()));
+    for (int finger = 0; finger <= 3; ++finger) lift(rideAt(), finger);
+    EXPECT_FALSE(ride->isRiding());
+    frames(2);  // the engine sound stops a frame after the lift
+    for (const Played& p : plays("scooter_loop.mp3")) EXPECT_FALSE(playing(p.id)) << p.id;
 }
 
 TEST_F(RideTest, ScrollsTheLayersInParallaxAndKeepsTheTilesCoveringTheScreen) {
