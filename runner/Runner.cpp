@@ -2,8 +2,15 @@
 
 #include <SDL2/SDL.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -43,23 +50,48 @@ constexpr double kDefaultSeconds = 10.0;
 
 void message(const std::string& text) { std::fprintf(stderr, "tilkoland: %s\n", text.c_str()); }
 
+// Reads a script from a regular file or a pipe (standard input for "-"), at most one byte
+// more than a script may hold, so the parser reports an oversized one with its line and
+// an endless input (a device, a pipe that never ends) cannot grow without limit.
 bool readScript(const std::string& path, std::string& text, std::string& error) {
-    std::ostringstream buf;
-    if (path == "-") {
-        buf << std::cin.rdbuf();
-    } else {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            error = "--script: cannot read " + path;
-            return false;
-        }
-        buf << in.rdbuf();
-        if (in.bad()) {
-            error = "--script: cannot read " + path;
-            return false;
-        }
+    const bool stdinScript = path == "-";
+    const std::string shown = stdinScript ? std::string("standard input") : quoted(path, 200);
+    struct stat st {};
+    if (!stdinScript && ::stat(path.c_str(), &st) != 0) {
+        error = "--script: cannot read " + shown + " (" + std::strerror(errno) + ")";
+        return false;
     }
-    text = buf.str();
+    if (!stdinScript && !S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+        error = "--script: " + shown + " is not a regular file or a pipe";
+        return false;
+    }
+    const int fd = stdinScript ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        error = "--script: cannot read " + shown + " (" + std::strerror(errno) + ")";
+        return false;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() {
+            if (fd > 0) ::close(fd);
+        }
+    } closer{fd};
+    if (::fstat(fd, &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode))) {
+        error = "--script: " + shown + " is not a regular file or a pipe";
+        return false;
+    }
+    text.clear();
+    char buf[65536];
+    while (text.size() <= kMaxScriptBytes) {
+        const ssize_t n = ::read(fd, buf, std::min(sizeof buf, kMaxScriptBytes + 1 - text.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = "--script: cannot read " + shown + " (" + std::strerror(errno) + ")";
+            return false;
+        }
+        if (n == 0) break;
+        text.append(buf, size_t(n));
+    }
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "Script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -17,9 +18,81 @@ uint64_t framesForSeconds(double seconds) {
 }
 
 uint64_t Script::framesNeeded() const {
-    for (auto it = actions.rbegin(); it != actions.rend() && it->frame == endPoint; ++it)
-        if (it->action.isTouch()) return endPoint + 1;
+    // A drag's up stands at its end point.
+    for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
+        const ScriptAction& a = it->action;
+        const uint64_t at = a.kind == ScriptAction::Kind::Drag ? it->frame + a.frames : it->frame;
+        if (at == endPoint && (a.isTouch() || a.kind == ScriptAction::Kind::Drag)) return endPoint + 1;
+        if (a.kind != ScriptAction::Kind::Drag && it->frame < endPoint) break;
+    }
     return endPoint;
+}
+
+void ScriptCursor::take(uint64_t step, std::vector<ScriptAction>& out) {
+    using Kind = ScriptAction::Kind;
+    auto touch = [&](Kind kind, float x, float y) {
+        ScriptAction t;
+        t.kind = kind;
+        t.finger = _drag.finger;
+        t.x = x;
+        t.y = y;
+        t.line = _drag.line;
+        out.push_back(std::move(t));
+    };
+    for (;;) {
+        if (_dragging) {
+            // One move a frame; the last one reaches the end point, where the finger lifts.
+            const uint64_t n = _drag.frames;
+            while (_dragging && _dragNext <= step) {
+                const uint64_t i = _dragNext - _dragStart;
+                const double f = double(i) / double(n);
+                touch(Kind::Move, float(_drag.x + (_drag.x2 - _drag.x) * f), float(_drag.y + (_drag.y2 - _drag.y) * f));
+                if (i == n) {
+                    touch(Kind::Up, _drag.x2, _drag.y2);
+                    _dragging = false;
+                }
+                ++_dragNext;
+            }
+            if (_dragging) return;  // what follows the drag stands after its end
+        }
+        if (_next >= _script->actions.size() || _script->actions[_next].frame > step) return;
+        const TimedAction& timed = _script->actions[_next++];
+        if (timed.action.kind != Kind::Drag) {
+            out.push_back(timed.action);
+            continue;
+        }
+        _drag = timed.action;
+        touch(Kind::Down, _drag.x, _drag.y);
+        if (_drag.frames == 0) {
+            touch(Kind::Up, _drag.x2, _drag.y2);
+            continue;
+        }
+        _dragging = true;
+        _dragStart = timed.frame;
+        _dragNext = timed.frame + 1;
+    }
+}
+
+std::string quoted(std::string_view text, size_t max) {
+    static const char* hex = "0123456789abcdef";
+    std::string out = "'";
+    const size_t shown = std::min(text.size(), max);
+    for (size_t i = 0; i < shown; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\\' || c == '\'') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20 || c >= 0x7f) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += char(c);
+        }
+    }
+    out += '\'';
+    if (text.size() > max) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
 }
 
 bool Script::hasScreenshots() const {
@@ -30,13 +103,13 @@ bool Script::hasScreenshots() const {
 
 std::string screenshotNameProblem(const std::string& name) {
     if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos)
-        return "name '" + name + "' must not contain a path separator";
-    if (name.find("..") != std::string::npos) return "name '" + name + "' must not contain '..'";
+        return "name " + quoted(name) + " must not contain a path separator";
+    if (name.find("..") != std::string::npos) return "name " + quoted(name) + " must not contain '..'";
     for (unsigned char c : name)
         if (c < 0x20 || c == 0x7f) return "name must not contain control characters";
     constexpr std::string_view ext = ".png";
     if (name.size() <= ext.size() || name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
-        return "name '" + name + "' must be a file name ending in .png";
+        return "name " + quoted(name) + " must be a file name ending in .png";
     return {};
 }
 
@@ -65,12 +138,12 @@ public:
         double v = 0;
         auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
         if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(v)) {
-            _error = std::string(what) + " '" + word + "' is not a number";
+            _error = std::string(what) + " " + quoted(word) + " is not a number";
             return false;
         }
         // Far off any screen; float would round such a point anyway.
         if (std::fabs(v) > 1e7) {
-            _error = std::string(what) + " '" + word + "' is out of range";
+            _error = std::string(what) + " " + quoted(word) + " is out of range";
             return false;
         }
         out = float(v);
@@ -81,15 +154,15 @@ public:
         double v = 0;
         auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
         if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(v)) {
-            _error = "time '" + word + "' is not a number";
+            _error = "time " + quoted(word) + " is not a number";
             return false;
         }
         if (v < 0) {
-            _error = "time must not be negative, got " + word;
+            _error = "time must not be negative, got " + quoted(word);
             return false;
         }
         if (v > kMaxSeconds) {
-            _error = "time " + word + " is longer than a day";
+            _error = "time " + quoted(word) + " is longer than a day";
             return false;
         }
         frames = framesForSeconds(v);
@@ -98,17 +171,17 @@ public:
 
     bool frameCount(const std::string& word, uint64_t& frames) {
         if (!word.empty() && word[0] == '-') {
-            _error = "frame count must not be negative, got " + word;
+            _error = "frame count must not be negative, got " + quoted(word);
             return false;
         }
         uint64_t v = 0;
         auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
         if (ec != std::errc() || end != word.data() + word.size()) {
-            _error = "frame count '" + word + "' is not a whole number";
+            _error = "frame count " + quoted(word) + " is not a whole number";
             return false;
         }
         if (v > uint64_t(kMaxSeconds * 60)) {
-            _error = "frame count " + word + " is longer than a day";
+            _error = "frame count " + quoted(word) + " is longer than a day";
             return false;
         }
         frames = v;
@@ -119,7 +192,7 @@ public:
         int v = -1;
         auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
         if (ec != std::errc() || end != word.data() + word.size() || v < 0 || v > 9) {
-            _error = "finger id must be a whole number from 0 to 9, got '" + word + "'";
+            _error = "finger id must be a whole number from 0 to 9, got " + quoted(word);
             return false;
         }
         id = v;
@@ -211,14 +284,16 @@ const std::map<std::string, CommandForm>& commands() {
              float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
              uint64_t n = 0;
              if (!p.point(a[0], a[1], x1, y1) || !p.point(a[2], a[3], x2, y2) || !p.seconds(a[4], n)) return false;
-             p.touch(Kind::Down, 0, x1, y1);
-             // One move a frame; the last one reaches the end point, where the finger lifts.
-             for (uint64_t i = 1; i <= n; ++i) {
-                 p.advance(1);
-                 double f = double(i) / double(n);
-                 p.touch(Kind::Move, 0, float(x1 + (x2 - x1) * f), float(y1 + (y2 - y1) * f));
-             }
-             p.touch(Kind::Up, 0, x2, y2);
+             // Spelled out as it plays (ScriptCursor): one action however long the drag.
+             ScriptAction d;
+             d.kind = Kind::Drag;
+             d.x = x1;
+             d.y = y1;
+             d.x2 = x2;
+             d.y2 = y2;
+             d.frames = n;
+             p.add(std::move(d));
+             p.advance(n);
              return true;
          }}},
         {"dump", {0, "dump", [](LineParser& p, const Args&) {
@@ -252,7 +327,7 @@ const std::map<std::string, CommandForm>& commands() {
          }}},
         {"image-saved", {1, "image-saved true|false", [](LineParser& p, const Args& a) {
              if (a[0] != "true" && a[0] != "false") {
-                 p.fail("expected true or false, got '" + a[0] + "'");
+                 p.fail("expected true or false, got " + quoted(a[0]));
                  return false;
              }
              ScriptAction s;
@@ -273,11 +348,20 @@ bool parseScript(std::string_view text, const std::string& file, Script& out, Sc
     uint64_t point = 0;
     int lineNo = 0;
     size_t pos = 0;
+    if (text.size() > kMaxScriptBytes) {
+        error = {file, 1 + int(std::count(text.begin(), text.begin() + kMaxScriptBytes, '\n')),
+                 "the script is larger than " + std::to_string(kMaxScriptBytes) + " bytes"};
+        return false;
+    }
     while (pos < text.size()) {
         size_t nl = text.find('\n', pos);
         std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
         pos = nl == std::string_view::npos ? text.size() : nl + 1;
         ++lineNo;
+        if (line.size() > kMaxLineBytes) {
+            error = {file, lineNo, "line is longer than " + std::to_string(kMaxLineBytes) + " bytes: " + quoted(line)};
+            return false;
+        }
         if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         std::vector<std::string> words = splitWords(line);
@@ -289,7 +373,7 @@ bool parseScript(std::string_view text, const std::string& file, Script& out, Sc
         };
         const std::string& name = words[0];
         auto it = commands().find(name);
-        if (it == commands().end()) return fault("unknown command '" + name + "'");
+        if (it == commands().end()) return fault("unknown command " + quoted(name));
         const CommandForm& form = it->second;
         Args args(words.begin() + 1, words.end());
         if (args.size() != form.argc) {

@@ -32,7 +32,8 @@ eng::EventDispatcher::Phase phaseOf(ScriptAction::Kind kind) {
 
 }  // namespace
 
-ScriptPlayer::ScriptPlayer(Script script, Hooks hooks) : _script(std::move(script)), _hooks(std::move(hooks)) {
+ScriptPlayer::ScriptPlayer(Script script, Hooks hooks)
+    : _script(std::move(script)), _hooks(std::move(hooks)), _cursor(_script) {
     if (!_hooks.dump)
         _hooks.dump = [] {
             if (eng::trace::enabled()) eng::trace::event("dump", dumpEventFields());
@@ -50,8 +51,9 @@ ScriptPlayer::ScriptPlayer(Script script, Hooks hooks) : _script(std::move(scrip
 
 bool ScriptPlayer::runActionsAt(uint64_t step, std::string& error) {
     using Kind = ScriptAction::Kind;
-    while (_next < _script.actions.size() && _script.actions[_next].frame <= step) {
-        const ScriptAction& a = _script.actions[_next++].action;
+    _due.clear();
+    _cursor.take(step, _due);
+    for (const ScriptAction& a : _due) {
         switch (a.kind) {
         case Kind::Down:
         case Kind::Move:
@@ -78,6 +80,8 @@ bool ScriptPlayer::runActionsAt(uint64_t step, std::string& error) {
             break;
         case Kind::ImageSaved:
             _hooks.imageSaved(a.saved);
+            break;
+        case Kind::Drag:  // the cursor hands out its touches instead
             break;
         }
     }

@@ -38,17 +38,21 @@ public:
     };
 
     ScriptPlayer(Script script, Hooks hooks);
+    // The cursor points into the player's own script.
+    ScriptPlayer(const ScriptPlayer&) = delete;
+    ScriptPlayer& operator=(const ScriptPlayer&) = delete;
 
     /// Runs every action standing at `step`. False with "FILE:LINE: ..." when one fails.
     bool runActionsAt(uint64_t step, std::string& error);
     /// True once every action has run.
-    bool done() const { return _next >= _script.actions.size(); }
+    bool done() const { return _cursor.done(); }
     const Script& script() const { return _script; }
 
 private:
     Script _script;
     Hooks _hooks;
-    size_t _next = 0;
+    ScriptCursor _cursor;
+    std::vector<ScriptAction> _due;
 };
 
 }  // namespace runner

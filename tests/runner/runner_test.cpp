@@ -408,6 +408,36 @@ TEST_F(BinaryTest, ScriptErrorsStopEverythingWithOneMessage) {
     }
 }
 
+// Inputs that once cost the machine its memory or hung the run: each ends at once with
+// exit status 2 and one message, and runs nothing.
+TEST_F(BinaryTest, ScriptsThatAreNotFilesOrNeverEndAreRefused) {
+    fs::create_directories(_dir / "folder");
+    const std::string big(size_t(5) << 20, '#');  // a comment longer than a script may be
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        const char* reason;
+    } cases[] = {
+        {{"--script", "/dev/zero"}, "", "is not a regular file or a pipe"},
+        {{"--script", (_dir / "folder").string()}, "", "is not a regular file or a pipe"},
+        {{"--script", "-"}, big, "<stdin>:1: the script is larger than 4194304 bytes"},
+        {{"--script", file("long.txt", "wait 1\ntap 1 " + std::string(100000, '7') + "\n").string()}, "",
+         "long.txt:2: line is longer than 4096 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        fs::path trace = _dir / "trace.jsonl";
+        std::vector<std::string> args{"--headless", "--trace", trace.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Outcome r = run(args, c.input);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err.substr(0, 300);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err.substr(0, 300);
+        EXPECT_LT(r.err.size(), 400u);  // what it repeats of the input is cut short
+        EXPECT_FALSE(fs::exists(trace));
+    }
+}
+
 TEST_F(BinaryTest, BadOptionsExitWithStatus2AndRunNothing) {
     fs::path trace = _dir / "trace.jsonl";
     const std::vector<std::vector<std::string>> cases = {

@@ -24,17 +24,24 @@ Script parseOk(const std::string& text) {
     return s;
 }
 
-// The timeline written compactly: "frame:kind[finger](x,y)" per action.
+// The timeline as it plays, written compactly: "frame:kind[finger](x,y)" per action.
 std::string timeline(const Script& s) {
     std::ostringstream out;
-    for (const auto& a : s.actions) {
-        static const char* names[] = {"down", "move", "up", "cancel", "dump", "shot", "bg", "fg", "saved"};
-        out << a.frame << ':' << names[int(a.action.kind)];
-        if (a.action.isTouch()) out << a.action.finger << '(' << a.action.x << ',' << a.action.y << ')';
-        if (a.action.kind == Kind::Screenshot) out << '(' << a.action.name << ')';
-        if (a.action.kind == Kind::ImageSaved) out << '(' << (a.action.saved ? "true" : "false") << ')';
-        out << ' ';
+    runner::ScriptCursor cursor(s);
+    std::vector<ScriptAction> due;
+    for (uint64_t step = 0; step <= s.endPoint; ++step) {
+        due.clear();
+        cursor.take(step, due);
+        for (const ScriptAction& a : due) {
+            static const char* names[] = {"down", "move", "up", "cancel", "dump", "shot", "bg", "fg", "saved", "drag"};
+            out << step << ':' << names[int(a.kind)];
+            if (a.isTouch()) out << a.finger << '(' << a.x << ',' << a.y << ')';
+            if (a.kind == Kind::Screenshot) out << '(' << a.name << ')';
+            if (a.kind == Kind::ImageSaved) out << '(' << (a.saved ? "true" : "false") << ')';
+            out << ' ';
+        }
     }
+    EXPECT_TRUE(cursor.done());
     out << "end " << s.endPoint;
     return out.str();
 }
@@ -124,6 +131,54 @@ TEST(ScriptParser, ReportsTheFirstFaultWithFileLineAndReason) {
         EXPECT_EQ(e.message().rfind("bug.txt:3: ", 0), 0u) << e.message();
         EXPECT_NE(e.message().find(c.reason), std::string::npos) << e.message();
     }
+}
+
+// A script costs memory by its lines, not by the time its drags take; lines and scripts
+// are bounded, and what an error message repeats is quoted, escaped and cut short.
+TEST(ScriptParser, DragsPlayAsTheyGoAndTheInputIsBounded) {
+    Script day = parseOk("drag 0 0 600 0 86400\ntap 5 5");
+    EXPECT_EQ(day.actions.size(), 3u);  // the drag, the tap's down and up
+    EXPECT_EQ(day.endPoint, 86400u * 60u + 1u);
+    runner::ScriptCursor cursor(day);
+    std::vector<ScriptAction> due;
+    cursor.take(0, due);
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due[0].kind, Kind::Down);
+    due.clear();
+    cursor.take(1, due);
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due[0].kind, Kind::Move);
+    EXPECT_FLOAT_EQ(due[0].x, 600.0f / (86400 * 60));
+    EXPECT_FALSE(cursor.done());
+    std::string eightDays;
+    for (int i = 0; i < 8; ++i) eightDays += "drag 0 0 1 1 86400\n";
+    EXPECT_EQ(parseOk(eightDays).actions.size(), 8u);
+
+    struct Case {
+        std::string text;
+        int line;
+        const char* reason;
+    } cases[] = {
+        {"wait 1\ntap 1 " + std::string(5000, '9'), 2, "line is longer than 4096 bytes: 'tap 1 999"},
+        {"jump\x1b[2J\x07 1", 1, "unknown command 'jump\\x1b[2J\\x07'"},
+        {"tap " + std::string(300, 'x') + " 1", 1, "X 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx'... (300 bytes) is not a number"},
+    };
+    for (const auto& c : cases) {
+        Script s;
+        ScriptError e;
+        ASSERT_FALSE(runner::parseScript(c.text, "bad.txt", s, e));
+        EXPECT_EQ(e.line, c.line);
+        EXPECT_NE(e.message().find(c.reason), std::string::npos) << e.message();
+        EXPECT_LT(e.message().size(), 200u);
+        for (unsigned char ch : e.message()) EXPECT_GE(ch, 0x20) << e.message();
+    }
+    std::string lines;
+    while (lines.size() <= runner::kMaxScriptBytes) lines += "wait 0\n";
+    Script s;
+    ScriptError e;
+    ASSERT_FALSE(runner::parseScript(lines, "big.txt", s, e));
+    EXPECT_EQ(e.line, int(runner::kMaxScriptBytes / 7) + 1);
+    EXPECT_NE(e.message().find("larger than 4194304 bytes"), std::string::npos) << e.message();
 }
 
 TEST(ScriptParser, NeedsAFrameForTouchesStandingAtTheEnd) {
