@@ -58,6 +58,8 @@ bool MainScene::init() {
     listener->onTouchBegan = [this](Touch* t) { return onTouchBegan(t); };
     listener->onTouchMoved = [this](Touch* t) { onTouchMoved(t); };
     listener->onTouchEnded = [this](Touch* t) { onTouchEnded(t); };
+    // A touch the system cancels (a call, the app sent away) is a lift: the holds stop.
+    listener->onTouchCancelled = [this](Touch* t) { onTouchEnded(t); };
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
     scheduleUpdate();
 

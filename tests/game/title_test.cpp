@@ -132,6 +132,23 @@ TEST_F(TitleTest, LiftingBeforeThreeSecondsCancelsAndHidesTheHintLater) {
     EXPECT_FALSE(IsPopUpScene);
 }
 
+// A hold the system cancels (a call coming in) is a lift: neither grown-up button opens.
+TEST_F(TitleTest, ACancelledHoldOpensNothing) {
+    for (const char* button : {"btn_for_parents.png", "btn_more.png"}) {
+        SCOPED_TRACE(button);
+        Vec2 p = at(button);
+        down(p.x, p.y);
+        seconds(1.0);
+        cancel(p.x, p.y);
+        frames(1);
+        seconds(3.0);
+        EXPECT_FALSE(IsPopUpScene);
+        EXPECT_EQ(events("host").size(), 1u);  // hideMoreButton at start-up only
+        EXPECT_FLOAT_EQ(findSprite(title, "btn_hold_for.png")->getScale(), 0.0f);
+        EXPECT_FLOAT_EQ(findSprite(title, button)->getScale(), 1.0f);
+    }
+}
+
 TEST_F(TitleTest, PlayEmptiesTexturesStopsEffectsAndFadesToTheWorldMap) {
     tapAt(at("btn_play.png"));
     std::vector<std::string> order;
