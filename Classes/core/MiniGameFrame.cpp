@@ -98,7 +98,9 @@ Sprite* addCloud(Node* layer, const CloudSet& clouds) {
     layer->addChild(cloud, 0);
     cloud->setTag(kCloudTag);
     cloud->setPosition(clouds.starts[random(1, clouds.count) - 1]);
-    cloud->runAction(MoveBy::create(float(random(70, 80)), Vec2(5000, 0)));
+    // Once its drift is over the cloud is far off the right edge: it leaves the scene, so a
+    // game that runs for hours holds only the clouds still drifting.
+    cloud->runAction(Sequence::create(MoveBy::create(float(random(70, 80)), Vec2(5000, 0)), RemoveSelf::create()));
     return cloud;
 }
 

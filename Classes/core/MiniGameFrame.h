@@ -89,7 +89,7 @@ constexpr float kCloudInterval = 5.0f;
 constexpr int kCloudTag = 100;
 
 /// One cloud: a random picture of the set at a random start point (z 0, tag 100) that drifts
-/// (5000, 0) over 70 to 80 s and so leaves the screen to the right.
+/// (5000, 0) over 70 to 80 s and so leaves the screen to the right; then it is removed.
 eng::Sprite* addCloud(eng::Node* layer, const CloudSet& clouds);
 
 // --- completion overlay ---------------------------------------------------------------------------

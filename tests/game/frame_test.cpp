@@ -143,6 +143,34 @@ TEST_F(FrameTest, CloudsComeFromEachGamesPicturesAndStartPointsAndDriftAway) {
     }
 }
 
+// A game adds a cloud every 5 s for as long as it runs. Each leaves once its drift is over,
+// off the right edge, so an hour in one scene holds no more clouds than drift at once.
+TEST_F(FrameTest, AnHourOfCloudsHoldsOnlyThoseStillDrifting) {
+    auto clouds = [this] {
+        size_t n = 0;
+        for (Node* c : game->getChildren()) n += c->getTag() == frame::kCloudTag;
+        return n;
+    };
+    const size_t others = game->getChildrenCount();
+    Sprite* first = frame::addCloud(game, frame::kBubbleClouds);
+    first->retain();
+    game->schedule([this](float) { frame::addCloud(game, frame::kBubbleClouds); }, frame::kCloudInterval, "clouds");
+    seconds(69.9);
+    EXPECT_EQ(first->getParent(), game);  // still drifting
+    seconds(10.2);
+    EXPECT_EQ(first->getParent(), nullptr);
+    EXPECT_GT(first->getPositionX(), 1024.0f + first->getContentSize().width);  // it left off screen
+    first->release();
+    size_t most = 0;
+    for (int minute = 0; minute < 60; ++minute) {
+        seconds(60.0);
+        most = std::max(most, clouds());
+    }
+    EXPECT_LE(most, 17u);  // 80 s of drift, one every 5 s
+    EXPECT_GE(most, 14u);
+    EXPECT_LE(game->getChildrenCount(), others + 17u);
+}
+
 TEST_F(FrameTest, CloudPicturesCoverEveryPictureOfTheSet) {
     // The pictures exist here, so the sprite shows which one was drawn.
     for (int k = 1; k <= 4; ++k) writePicture("find_missing_cloud_" + std::to_string(k) + ".png", 20, 10);
