@@ -32,6 +32,7 @@
 #include "Script.h"
 #include "ScriptPlayer.h"
 #include "TraceWriter.h"
+#include "WindowTouches.h"
 #include "bridge/Settings.h"
 #include "core/AppDelegate.h"
 
@@ -133,7 +134,7 @@ private:
     int _shotWidth = 0, _shotHeight = 0;
     std::string _failure;  // a fault met during the run (exit status 1)
     bool _started = false;
-    bool _down = false;
+    WindowTouches _touches;  // the mouse and every finger on a touch screen or touchpad
 };
 
 int Session::run() {
@@ -312,6 +313,7 @@ int Session::runWindowed() {
         SDL_Event e;
         bool quit = false;
         while (SDL_PollEvent(&e)) {
+            if (_touches.handle(e, director, _view->getFrameSize())) continue;
             switch (e.type) {
             case SDL_QUIT:
                 quit = true;
@@ -331,25 +333,6 @@ int Session::runWindowed() {
                 break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) _view->setFullscreen(!_view->isFullscreen());
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT && !_down) {
-                    _down = true;
-                    director->queueTouch(eng::EventDispatcher::Phase::Began, 0,
-                                         eng::Vec2(float(e.button.x), float(e.button.y)));
-                }
-                break;
-            case SDL_MOUSEMOTION:
-                if (_down)
-                    director->queueTouch(eng::EventDispatcher::Phase::Moved, 0,
-                                         eng::Vec2(float(e.motion.x), float(e.motion.y)));
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT && _down) {
-                    _down = false;
-                    director->queueTouch(eng::EventDispatcher::Phase::Ended, 0,
-                                         eng::Vec2(float(e.button.x), float(e.button.y)));
-                }
                 break;
             default:
                 break;
