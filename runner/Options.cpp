@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 
+#include <eng/NumberText.h>
+
 namespace runner {
 
 namespace {
@@ -34,7 +36,7 @@ bool parseWindow(const std::string& s, int& w, int& h) {
 
 bool parseSeconds(const std::string& s, double& out) {
     double v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    auto [end, ec] = eng::parseDouble(s.data(), s.data() + s.size(), v);
     if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return false;
     out = v;
     return true;

@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 
+#include <eng/NumberText.h>
+
 #include "Options.h"
 
 namespace runner {
@@ -136,7 +138,7 @@ public:
 
     bool number(const std::string& word, const char* what, float& out) {
         double v = 0;
-        auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+        auto [end, ec] = eng::parseDouble(word.data(), word.data() + word.size(), v);
         if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(v)) {
             _error = std::string(what) + " " + quoted(word) + " is not a number";
             return false;
@@ -152,7 +154,7 @@ public:
 
     bool seconds(const std::string& word, uint64_t& frames) {
         double v = 0;
-        auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+        auto [end, ec] = eng::parseDouble(word.data(), word.data() + word.size(), v);
         if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(v)) {
             _error = "time " + quoted(word) + " is not a number";
             return false;

@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   openjdk-17-jdk-headless
   fonts-dejavu-core espeak-ng lame
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev libc++-dev libc++abi-dev
   libpixman-1-dev
 )
 

@@ -19,6 +19,7 @@
 #include "eng/Menu.h"
 #include "eng/MessageBox.h"
 #include "eng/Node.h"
+#include "eng/NumberText.h"
 #include "eng/ParticleSystem.h"
 #include "eng/Physics.h"
 #include "eng/Random.h"

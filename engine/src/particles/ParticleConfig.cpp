@@ -2,6 +2,7 @@
 // Everything is checked as it is read: the size of the text, the number of entries, that
 // every number is a finite number of sensible size, and the counts the file asks for.
 #include "eng/AssetFiles.h"
+#include "eng/NumberText.h"
 #include "eng/ParticleSystem.h"
 
 #include <pugixml.hpp>
@@ -88,7 +89,7 @@ private:
             return fail(std::string(key) + " holds <" + e.type + ">, not a number");
         std::string_view s = trim(e.text);
         if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        auto [end, ec] = parseDouble(s.data(), s.data() + s.size(), v);
         if (s.empty() || ec != std::errc() || end != s.data() + s.size())
             return fail(std::string(key) + " holds '" + std::string(trim(e.text).substr(0, 40)) + "', not a number");
         if (!std::isfinite(v) || std::abs(v) > kMaxMagnitude)
