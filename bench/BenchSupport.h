@@ -10,6 +10,10 @@ namespace bench {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
+/// Heap allocations (operator new) made by the whole program so far; the benchmark binary
+/// counts them (touch_bench.cpp), so a benchmark reports how many its measured work makes.
+long allocationCount();
+
 /// Times drawing the running scene once per iteration with `renderer` (the frame's update
 /// runs untimed before each draw) and reports the copies and triangles per frame.
 inline void timeDrawnFrames(benchmark::State& state, eng::Renderer* renderer) {

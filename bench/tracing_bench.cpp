@@ -37,19 +37,7 @@
 #include "core/TracingStrokes.h"
 #include "games/AbcWriteCapital.h"
 
-// Counts the allocations of this program, for the moves' count. The replacements pair malloc
-// with free; the compiler cannot see that and warns about a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long> g_allocations{0};
-}
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// The program's allocations are counted once for every benchmark (AllocationCount.cpp).
 
 namespace {
 
@@ -147,7 +135,7 @@ void BM_TracingMove(benchmark::State& state) {
     eng::Touch touch(0, d->convertToUI(start + eng::Vec2(0, 40)));
     const eng::Vec2 a = d->convertToUI(start + eng::Vec2(0, 40)), b = d->convertToUI(start + eng::Vec2(30, 40));
     game->onTouchesMoved(&touch);  // the hit test's render target is made once, here
-    long before = g_allocations.load();
+    long before = bench::allocationCount();
     bool flip = false;
     for (auto _ : state) {
         touch.moveTo(flip ? a : b);
@@ -155,7 +143,7 @@ void BM_TracingMove(benchmark::State& state) {
         game->onTouchesMoved(&touch);
     }
     state.counters["allocations/move"] =
-        double(g_allocations.load() - before) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+        double(bench::allocationCount() - before) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
     if (game->getStartIndex() != 1) state.SkipWithError("a move beside the stroke filled a piece");
     // The same touch on the stroke fills the piece: the test above ran the pixel test.
     touch.moveTo(d->convertToUI(start));

@@ -5,6 +5,9 @@
 //   BM_WorldMapRender   one software-rendered 1024 x 768 frame of the map's view; the
 //                       argument is the scroll offset (the left end, and the middle of the
 //                       world with the hen house and the pond)
+//   BM_WorldMapTouchDown  one finger put down on the running map's sky and lifted: the
+//                       touch-down's dispatch (front-to-back order, the map's chain of
+//                       tests) is timed, with its heap allocations per touch
 //   BM_WorldMapBuild    building a whole map scene (193 slots, balloons, clouds, flock, the
 //                       mascot) with the texture cache warm and a map running, as when a
 //                       game hands back to the map
@@ -89,6 +92,28 @@ void BM_WorldMapUpdate(benchmark::State& state) {
     for (auto _ : state) d->mainLoop(kFrame);
 }
 BENCHMARK(BM_WorldMapUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_WorldMapTouchDown(benchmark::State& state) {
+    if (!needPack(state)) return;
+    RunningMap map(0.0f);
+    auto* d = eng::Director::getInstance();
+    auto* dispatcher = d->getEventDispatcher();
+    eng::Node* scene = d->getRunningScene();
+    const eng::Vec2 sky = d->convertToUI(eng::Vec2(300, 740));
+    using Phase = eng::EventDispatcher::Phase;
+    long allocations = 0;
+    for (auto _ : state) {
+        long before = bench::allocationCount();
+        dispatcher->dispatchTouch(Phase::Began, 0, sky, scene);
+        allocations += bench::allocationCount() - before;
+        state.PauseTiming();
+        dispatcher->dispatchTouch(Phase::Ended, 0, sky, scene);
+        d->mainLoop(kFrame);  // what the touch set going runs its frame
+        state.ResumeTiming();
+    }
+    state.counters["allocations"] = double(allocations) / double(state.iterations());
+}
+BENCHMARK(BM_WorldMapTouchDown)->Unit(benchmark::kMicrosecond);
 
 void BM_WorldMapRender(benchmark::State& state) {
     if (!needPack(state)) return;

@@ -1,0 +1,24 @@
+// Counts the heap allocations of the benchmark program (bench::allocationCount), so the
+// benchmarks that care report how many their measured work makes. The replacements pair
+// malloc with free; the compiler cannot see that and warns about a mismatch.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "BenchSupport.h"
+
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+long bench::allocationCount() { return g_allocations.load(std::memory_order_relaxed); }
