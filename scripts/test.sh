@@ -1,8 +1,25 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds, and runs every test suite.
+# Sets up a fresh machine, builds, and runs every test suite; then builds everything again
+# under the address and undefined-behaviour sanitizers (build-sanitize/) and runs every
+# suite and the headless tour there too, failing on any report.
+# TILKO_NO_SANITIZE=1 skips the second build (a quick local run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
-cd build
-SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy ctest --output-on-failure -j"$(nproc)"
+(cd build && SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy ctest --output-on-failure -j"$(nproc)")
+
+if [ "${TILKO_NO_SANITIZE:-0}" = 1 ]; then
+  echo "test: the sanitizer build is skipped (TILKO_NO_SANITIZE=1)"
+  exit 0
+fi
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTILKO_SANITIZE=ON -DTILKO_BUILD_BENCH=OFF >/dev/null
+cmake --build build-sanitize -j"$(nproc)"
+export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
+(cd build-sanitize && SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy ctest --output-on-failure -j"$(nproc)")
+mkdir -p build-sanitize/tour
+SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy build-sanitize/tilkoland --headless --seed 7 \
+  --script scripts/tour.txt --trace build-sanitize/tour/trace.jsonl --screenshots build-sanitize/tour
+echo "test: the sanitizer build passed its suites and the tour"
