@@ -295,6 +295,7 @@ void BikeRide::CloudMovescall(float) {
 // --- numbers ------------------------------------------------------------------------------------
 
 void BikeRide::MoveAlphabets(float) {
+    // Standing, nothing is sent; after the twentieth number a late tick sends no second 20.
     if (!_riding || _count >= 20) return;
     int n = ++_count;
     int r = random(1, 2);
