@@ -65,6 +65,8 @@ std::string usageText() {
            "  --monkey N          headless: play seeded random touches (taps, holds, drags, several\n"
            "                      fingers, cancels, touches outside, background) instead of a script\n"
            "                      for --seconds; a summary goes to standard error\n"
+           "  --video FILE        record every frame (60 a second, the window's size) with the game's\n"
+           "                      sound as an MP4 file (H.264 and AAC); headless or windowed\n"
            "  --help              show this text\n"
            "\n"
            "Script commands (one a line, # starts a comment; times in seconds of game time,\n"
@@ -102,6 +104,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
          }}},
         {"--screenshots", {"a folder", [&](const std::string& v) { o.screenshots = v; return !v.empty(); }}},
         {"--publisher", {"a name", [&](const std::string& v) { o.publisher = v; return !v.empty(); }}},
+        {"--video", {"a file name", [&](const std::string& v) { o.video = v; return !v.empty(); }}},
         {"--monkey", {"a whole number from 0 to 4294967295", [&](const std::string& v) {
              uint64_t s = 0;
              if (!parseUnsigned(v, 0xffffffffu, s)) return false;

@@ -22,6 +22,7 @@ struct Options {
     std::optional<double> seconds;         ///< --seconds S (headless run length in game time)
     std::string screenshots = ".";         ///< --screenshots DIR
     std::optional<std::string> publisher;  ///< --publisher NAME
+    std::string video;                     ///< --video FILE (empty: no recording)
     std::optional<uint32_t> monkey;        ///< --monkey N: seeded random touches instead of a script (headless)
 };
 

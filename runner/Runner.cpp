@@ -32,6 +32,7 @@
 #include "Script.h"
 #include "ScriptPlayer.h"
 #include "TraceWriter.h"
+#include "VideoRecorder.h"
 #include "WindowTouches.h"
 #include "bridge/Settings.h"
 #include "core/AppDelegate.h"
@@ -118,6 +119,9 @@ private:
     int runWindowed();
     bool runScriptStep(uint64_t step);
     bool takeScreenshot(const std::string& name, std::string& error);
+    /// With --video: draws the frame just run into the video's frame and records it with
+    /// the sound of its 1/60 s. Without, does nothing.
+    bool recordFrame();
     int finish(int status);
     void shutDown();
 
@@ -132,6 +136,9 @@ private:
     std::unique_ptr<eng::Renderer> _windowRenderer;
     std::unique_ptr<eng::Renderer> _shotRenderer;
     int _shotWidth = 0, _shotHeight = 0;
+    std::unique_ptr<VideoRecorder> _video;
+    std::unique_ptr<eng::Renderer> _videoRenderer;
+    std::vector<float> _videoSound;  // one frame of the sound track
     std::string _failure;  // a fault met during the run (exit status 1)
     bool _started = false;
     WindowTouches _touches;  // the mouse and every finger on a touch screen or touchpad
@@ -178,6 +185,16 @@ int Session::prepare() {
     if (!_opt.trace.empty() && !_trace.open(_opt.trace, error)) {
         message("--trace: " + error);
         return kExitUsage;
+    }
+    if (!_opt.video.empty()) {
+        std::error_code ec;
+        fs::path parent = fs::path(_opt.video).parent_path();
+        if (!parent.empty()) fs::create_directories(parent, ec);
+        _video = VideoRecorder::open(_opt.video, _opt.windowWidth, _opt.windowHeight, error);
+        if (!_video) {
+            message("--video: " + error);
+            return kExitUsage;
+        }
     }
     return kExitOk;
 }
@@ -233,6 +250,18 @@ int Session::startGame() {
     eng::AudioEngine::useDevice(!_headless);
     eng::TextureCache::getInstance()->setSearchPath(assets);
     eng::AudioEngine::getInstance()->setSearchPath(assets);
+    if (_video) {
+        // The video's own software frame at the window's size, and the sound track from the
+        // game's first sound on.
+        _videoRenderer = eng::Renderer::createSoftware(_opt.windowWidth, _opt.windowHeight);
+        if (!_videoRenderer) {
+            message("--video: no software renderer of " + std::to_string(_opt.windowWidth) + " x " +
+                    std::to_string(_opt.windowHeight));
+            return kExitFailure;
+        }
+        eng::AudioEngine::getInstance()->startSoundTrack(VideoRecorder::kSampleRate);
+        _videoSound.assign(size_t(VideoRecorder::kSampleRate / VideoRecorder::kFramesPerSecond) * 2u, 0.0f);
+    }
 
     if (_opt.publisher) gameSettings().publisherName = *_opt.publisher;
 
@@ -278,11 +307,13 @@ int Session::runHeadless() {
         if (step >= total) break;
         if (_monkey) _monkey->step(step);
         director->mainLoop(kFrameSeconds);
+        if (!recordFrame()) return kExitFailure;
         _trace.flush();
     }
     if (_monkey) {
         _monkey->finish();
         director->mainLoop(kFrameSeconds);  // the last lifts are delivered
+        if (!recordFrame()) return kExitFailure;
         _trace.flush();
         message(_monkey->summaryLine());
     }
@@ -346,6 +377,7 @@ int Session::runWindowed() {
             message("the script has ended; the game goes on until the window is closed");
         }
         director->mainLoop(kFrameSeconds);
+        if (!recordFrame()) return kExitFailure;
         _trace.flush();
 
         due += kFrameSeconds;
@@ -386,7 +418,31 @@ bool Session::takeScreenshot(const std::string& name, std::string& error) {
     return true;
 }
 
+bool Session::recordFrame() {
+    if (!_video) return true;
+    auto* director = eng::Director::getInstance();
+    eng::Renderer* previous = director->getRenderer();
+    director->setRenderer(_videoRenderer.get());
+    director->drawScene();
+    director->setRenderer(previous);
+    eng::Renderer::FrameView frame;
+    const size_t samples = _videoSound.size() / 2;
+    eng::AudioEngine::getInstance()->mixSoundTrack(_videoSound.data(), samples);
+    if (!_videoRenderer->peekFrame(frame) || !_video->addFrame(frame) || !_video->addSound(_videoSound.data(), samples)) {
+        _failure = "--video: " + (_video->error().empty() ? std::string("no frame to record") : _video->error());
+        return false;
+    }
+    return true;
+}
+
 int Session::finish(int status) {
+    if (_video) {
+        if (!_video->finish() && status == kExitOk) {
+            message("--video: " + _video->error());
+            status = kExitFailure;
+        }
+        _video.reset();
+    }
     if (!_failure.empty()) message(_failure);
     eng::trace::setSink(nullptr);
     _trace.close();
@@ -408,6 +464,7 @@ void Session::shutDown() {
     eng::Director::reset();
     eng::TextureCache::getInstance()->removeAllTextures();
     _shotRenderer.reset();
+    _videoRenderer.reset();
     _windowRenderer.reset();
     eng::AudioEngine::reset();
     destroyAppDelegate();

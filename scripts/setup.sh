@@ -12,6 +12,8 @@ packages=(
   fonts-dejavu-core espeak-ng lame
   clang libclang-rt-14-dev libc++-dev libc++abi-dev
   libpixman-1-dev
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
+  xvfb xdotool x11-apps
 )
 
 missing=()

@@ -15,6 +15,7 @@
 // The clock of the sounds advances once a frame through the director.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -82,6 +83,18 @@ public:
     void setSearchPath(const std::string& dir);
     /// Where the clips are read from (a folder, or a platform's packaged assets).
     void setFileSource(std::shared_ptr<const FileSource> source);
+
+    /// Starts mixing everything played from now on into a sound track, as a listener hears
+    /// it (recording a run as video): each clip decoded from the clip folder, with its loop,
+    /// pitch, pan and gain and the effects and music volumes, cut where it is stopped. The
+    /// track's clock starts at 0; a sound starts at the clock's time when it is played.
+    /// Without a track nothing of this is done.
+    void startSoundTrack(int sampleRate);
+    /// Mixes the track's next `frames` sample frames into `out` (interleaved stereo floats,
+    /// -1..1) and advances its clock. Silence when no track was started.
+    void mixSoundTrack(float* out, size_t frames);
+    void stopSoundTrack();
+    bool hasSoundTrack() const;
 
     ~AudioEngine();
 

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "audio/SoundTrack.h"
+
 namespace eng {
 
 class AudioBackend {
@@ -40,6 +42,8 @@ public:
 
     /// Length of a clip found by decoding it, for formats whose headers do not tell.
     virtual std::optional<double> decodeLength(const std::string& path, std::string& error) = 0;
+    /// The clip decoded for a sound track, or null with `error`.
+    virtual std::shared_ptr<const audio::DecodedClip> decodeClip(const std::string& path, std::string& error) = 0;
 };
 
 /// The backend of tests and headless runs: no device, nothing sounds.

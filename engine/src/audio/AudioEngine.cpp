@@ -10,8 +10,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "audio/AudioBackend.h"
+#include "audio/SoundTrack.h"
 #include "eng/ClipProbe.h"
 #include "eng/Director.h"
 #include "eng/Log.h"
@@ -76,7 +78,30 @@ struct AudioEngine::Impl {
     std::vector<Effect> effects;                  // ascending id
     Music music;
     uint32_t nextId = 1;
-    std::weak_ptr<void> hook;  // alive while a director holds our frame hook
+    std::weak_ptr<void> hook;
+    std::unique_ptr<audio::SoundTrack> track;  // only while recording
+    // Clips decoded for the track, by full path, while a voice plays them (a clip played
+    // again after it ended is decoded again, so the track holds only what sounds); and the
+    // clips that cannot be decoded.
+    std::unordered_map<std::string, std::weak_ptr<const audio::DecodedClip>> decoded;
+    std::unordered_set<std::string> undecodable;
+
+    // A clip decoded for the track; null (logged once) when it cannot be decoded.
+    std::shared_ptr<const audio::DecodedClip> pcmOf(const std::string& file, const std::string& path) {
+        auto it = decoded.find(path);
+        if (it != decoded.end())
+            if (auto clip = it->second.lock()) return clip;
+        if (undecodable.count(path)) return nullptr;
+        std::string error;
+        auto clip = backend->decodeClip(path, error);
+        if (!clip) {
+            logOnce("audio.track:" + file, "audio: cannot decode clip \"" + file + "\" for the sound track (" + error + ")");
+            undecodable.insert(path);
+            return nullptr;
+        }
+        decoded[path] = clip;
+        return clip;
+    }  // alive while a director holds our frame hook
 
     void selectBackend(bool device) {
         for (auto& e : effects) {
@@ -258,6 +283,7 @@ uint32_t AudioEngine::playEffect(const std::string& file, bool loop, float pitch
     if (Impl::Clip* clip = m.find(file, path)) {
         e.length = m.lengthOf(*clip, file, path) / pitch;
         e.onBackend = m.backend->startEffect(e.id, path, loop, pitch, pan, gain * _effectsVolume);
+        if (m.track) m.track->startEffect(e.id, m.pcmOf(file, path), loop, pitch, pan, gain * _effectsVolume);
     }
     m.effects.push_back(e);
     trace::event("effect", {{"id", e.id}, {"file", file}, {"loop", loop}});
@@ -273,6 +299,7 @@ void AudioEngine::stopEffect(uint32_t id) {
         m.backend->releaseEffect(id);
     }
     m.effects.erase(m.effects.begin() + (e - m.effects.data()));
+    if (m.track) m.track->stopEffect(id);
     trace::event("effect_stop", {{"id", id}});
 }
 
@@ -284,13 +311,16 @@ void AudioEngine::stopAllEffects() {
         m.backend->releaseEffect(e.id);
     }
     m.effects.clear();
+    if (m.track) m.track->stopAllEffects();
     trace::event("effects_stop_all", trace::Json::object());
 }
 
 void AudioEngine::setEffectsVolume(float v) {
     _effectsVolume = clampVolume(v, _effectsVolume);
-    for (auto& e : _impl->effects)
+    for (auto& e : _impl->effects) {
         if (e.onBackend) _impl->backend->setEffectVolume(e.id, e.gain * _effectsVolume);
+        if (_impl->track) _impl->track->setEffectVolume(e.id, e.gain * _effectsVolume);
+    }
     trace::event("volume", {{"kind", "effects"}, {"value", traceNumber(_effectsVolume)}});
 }
 
@@ -357,6 +387,9 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
         // after a switch to recording).
         m.music.length = m.lengthOf(*clip, file, path);
         m.music.onBackend = m.backend->playMusic(path, loop, _musicVolume);
+        if (m.track) m.track->startMusic(m.pcmOf(file, path), loop, _musicVolume);
+    } else if (m.track) {
+        m.track->stopMusic();
     }
     _musicFile = file;
     trace::event("music", {{"file", file}, {"loop", loop}});
@@ -367,16 +400,37 @@ void AudioEngine::stopBackgroundMusic() {
     if (m.music.onBackend) m.backend->stopMusic();
     m.music = Impl::Music{};
     _musicFile.clear();
+    if (m.track) m.track->stopMusic();
     trace::event("music_stop", trace::Json::object());
 }
 
 void AudioEngine::setBackgroundMusicVolume(float v) {
     _musicVolume = clampVolume(v, _musicVolume);
     _impl->backend->setMusicVolume(_musicVolume);
+    if (_impl->track) _impl->track->setMusicVolume(_musicVolume);
     trace::event("volume", {{"kind", "music"}, {"value", traceNumber(_musicVolume)}});
 }
 
 bool AudioEngine::isBackgroundMusicPlaying() const { return _impl->musicSounds(); }
+
+// --- sound track -----------------------------------------------------------------------------
+
+void AudioEngine::startSoundTrack(int sampleRate) { _impl->track = std::make_unique<audio::SoundTrack>(sampleRate); }
+
+void AudioEngine::mixSoundTrack(float* out, size_t frames) {
+    if (_impl->track)
+        _impl->track->mix(out, frames);
+    else
+        std::fill(out, out + frames * 2, 0.0f);
+}
+
+void AudioEngine::stopSoundTrack() {
+    _impl->track.reset();
+    _impl->decoded.clear();
+    _impl->undecodable.clear();
+}
+
+bool AudioEngine::hasSoundTrack() const { return _impl->track != nullptr; }
 
 // --- clock -----------------------------------------------------------------------------------
 

@@ -143,6 +143,12 @@ public:
         return _mixer->chunkSeconds(chunk);
     }
 
+    std::shared_ptr<const audio::DecodedClip> decodeClip(const std::string& path, std::string& error) override {
+        auto clip = std::make_shared<audio::DecodedClip>();
+        if (!_mixer->decodeStereo(path, *clip, error)) return nullptr;
+        return clip;
+    }
+
 private:
     int channelOf(uint32_t id) const {
         auto it = _channelOf.find(id);

@@ -76,6 +76,18 @@ Mix_Chunk* resample(const Mix_Chunk* src, int channels, double pitch) {
     return chunk;
 }
 
+template <typename T>
+void toStereo(const Mix_Chunk* c, int channels, std::vector<float>& out) {
+    const T* in = reinterpret_cast<const T*>(c->abuf);
+    const size_t frames = c->alen / (sizeof(T) * size_t(channels));
+    out.resize(frames * 2);
+    for (size_t k = 0; k < frames; ++k) {
+        float l = Pcm<T>::get(in + k * size_t(channels));
+        out[2 * k] = l;
+        out[2 * k + 1] = channels > 1 ? Pcm<T>::get(in + k * size_t(channels) + 1) : l;
+    }
+}
+
 // Initialises SDL audio on the dummy driver without touching the environment: the hint
 // overrides SDL_AUDIODRIVER only for this call.
 bool initDummyAudio(std::string& error) {
@@ -131,6 +143,27 @@ double Mixer::chunkSeconds(const Mix_Chunk* chunk) const {
     if (!chunk || _rate <= 0 || _channels <= 0) return 0.0;
     double frames = double(chunk->alen) / (double(bytesPerSample(_format)) * _channels);
     return frames / _rate;
+}
+
+bool Mixer::decodeStereo(const std::string& path, DecodedClip& out, std::string& error) const {
+    if (_channels <= 0 || _rate <= 0) {
+        error = "the mixer is not open";
+        return false;
+    }
+    Mix_Chunk* chunk = loadChunk(path, error);
+    if (!chunk) return false;
+    bool ok = true;
+    switch (_format) {
+        case AUDIO_S16SYS: toStereo<Sint16>(chunk, _channels, out.samples); break;
+        case AUDIO_S32SYS: toStereo<Sint32>(chunk, _channels, out.samples); break;
+        case AUDIO_F32SYS: toStereo<float>(chunk, _channels, out.samples); break;
+        case AUDIO_U8: toStereo<Uint8>(chunk, _channels, out.samples); break;
+        case AUDIO_S8: toStereo<Sint8>(chunk, _channels, out.samples); break;
+        default: ok = false; error = "the mixer's sample format is not one read here";
+    }
+    Mix_FreeChunk(chunk);
+    out.rate = _rate;
+    return ok;
 }
 
 Mix_Chunk* Mixer::resampled(const Mix_Chunk* chunk, double pitch) const {

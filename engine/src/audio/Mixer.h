@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "audio/SoundTrack.h"
+
 namespace eng::audio {
 
 class Mixer {
@@ -25,6 +27,9 @@ public:
     static Mix_Chunk* loadChunk(const std::string& path, std::string& error);
     /// How long a decoded chunk plays, in seconds.
     double chunkSeconds(const Mix_Chunk* chunk) const;
+    /// Decodes a clip file as the device would play it, into stereo floats at the mixer's
+    /// rate. False, with `error`, when it cannot be decoded.
+    bool decodeStereo(const std::string& path, DecodedClip& out, std::string& error) const;
     /// A copy of `chunk` played `pitch` times as fast (and so higher), by linear
     /// interpolation; null when the mixer's sample format is not one handled here.
     Mix_Chunk* resampled(const Mix_Chunk* chunk, double pitch) const;

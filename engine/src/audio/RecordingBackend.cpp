@@ -1,7 +1,7 @@
 // The recording backend: tests and headless runs. Nothing sounds and no device is opened;
 // the player keeps every effect's time from its clip's length and reports each call to the
-// trace. Only a clip whose headers do not tell its length is decoded, on a mixer opened on
-// SDL's dummy driver the first time such a clip comes up.
+// trace. Only a clip whose headers do not tell its length, or a clip a sound track mixes, is
+// decoded, on a mixer opened on SDL's dummy driver the first time such a clip comes up.
 #include "audio/AudioBackend.h"
 #include "audio/Mixer.h"
 
@@ -24,14 +24,7 @@ public:
     void setMusicVolume(float) override {}
 
     std::optional<double> decodeLength(const std::string& path, std::string& error) override {
-        if (!_decoder && !_decoderFailed) {
-            _decoder = audio::Mixer::open(true, _decoderError);
-            _decoderFailed = !_decoder;
-        }
-        if (!_decoder) {
-            error = "no decoder (" + _decoderError + ")";
-            return std::nullopt;
-        }
+        if (!decoder(error)) return std::nullopt;
         Mix_Chunk* chunk = audio::Mixer::loadChunk(path, error);
         if (!chunk) return std::nullopt;
         double seconds = _decoder->chunkSeconds(chunk);
@@ -39,7 +32,24 @@ public:
         return seconds;
     }
 
+    std::shared_ptr<const audio::DecodedClip> decodeClip(const std::string& path, std::string& error) override {
+        if (!decoder(error)) return nullptr;
+        auto clip = std::make_shared<audio::DecodedClip>();
+        if (!_decoder->decodeStereo(path, *clip, error)) return nullptr;
+        return clip;
+    }
+
 private:
+    // The mixer that decodes, opened on SDL's dummy driver the first time one is needed.
+    audio::Mixer* decoder(std::string& error) {
+        if (!_decoder && !_decoderFailed) {
+            _decoder = audio::Mixer::open(true, _decoderError);
+            _decoderFailed = !_decoder;
+        }
+        if (!_decoder) error = "no decoder (" + _decoderError + ")";
+        return _decoder.get();
+    }
+
     std::unique_ptr<audio::Mixer> _decoder;
     bool _decoderFailed = false;
     std::string _decoderError;

@@ -1,0 +1,50 @@
+// Records a run as an MP4 file: H.264 video at 60 frames a second and AAC sound, written
+// through FFmpeg's libraries. The runner hands it every frame the game draws (the software
+// frame) and, after each, the sound track's samples for that frame's 1/60 s.
+//
+// Encoder settings (the same on every machine, so a seed and a script give the same file):
+// libx264, preset "veryfast", constant quality 20, two threads, a key frame every 2 s,
+// 4:2:0 colour (BT.601, limited range), the frame's size rounded down to even numbers; AAC
+// (FFmpeg's own encoder) at 128 kbit/s, stereo. The file is written bit-exact (no encoder
+// version or creation time in it) with its index at the front, so it plays while loading.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include <eng/Renderer.h>
+
+namespace runner {
+
+class VideoRecorder {
+public:
+    static constexpr int kFramesPerSecond = 60;
+    /// Sound track rate: 735 sample frames a video frame.
+    static constexpr int kSampleRate = 44100;
+
+    /// Opens `path` for a video of width x height pixels; null, with `error`, when the file
+    /// cannot be written or no encoder is there.
+    static std::unique_ptr<VideoRecorder> open(const std::string& path, int width, int height, std::string& error);
+    ~VideoRecorder();
+
+    /// Encodes the next frame (32-bit B, G, R, A pixels, opaque); scaled when its size is
+    /// not the video's. False, with error(), when encoding or writing failed.
+    bool addFrame(const eng::Renderer::FrameView& frame);
+    /// Encodes sound that follows what came before (interleaved stereo floats).
+    bool addSound(const float* stereo, size_t frames);
+    /// Ends both streams and writes the file's index. False, with error(), on failure.
+    bool finish();
+    const std::string& error() const;
+
+    /// Frames and sample frames encoded so far.
+    long long frames() const;
+    long long soundFrames() const;
+
+private:
+    VideoRecorder();
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace runner
