@@ -24,6 +24,9 @@ struct ClipProbe {
     /// the encoder's delay and padding too (the same as `seconds` for other formats).
     double rawSeconds = 0.0;
     const char* format = "";  // "wav", "mp3", ... for log lines
+    /// With a length: the file holds less than its headers promise (a cut copy); the
+    /// length is what the file holds, and this says what is missing.
+    std::string cutShort;
     std::string reason;
 };
 

@@ -70,6 +70,7 @@ struct AudioEngine::Impl {
         double length = 0.0;
         std::string reason;  // why the headers did not tell
         std::string name;    // the asset name it was found by
+        std::string cutShort;  // what a cut copy lacks
     };
 
     std::unique_ptr<AudioBackend> backend;
@@ -165,6 +166,10 @@ struct AudioEngine::Impl {
         if (p.result == audio::ClipProbe::Result::Length) {
             clip.known = true;
             clip.length = p.seconds;
+            clip.cutShort = p.cutShort;
+            if (!p.cutShort.empty())
+                logOnce("audio.cut:" + clip.name, "audio: clip \"" + clip.name + "\" is cut short (" + p.cutShort +
+                                                      "); it plays what it holds");
         } else if (p.result == audio::ClipProbe::Result::Broken) {
             clip.reason = std::string(p.format) + ": " + p.reason;
         } else {
@@ -363,6 +368,10 @@ AudioEngine::ClipCheck AudioEngine::checkClip(const std::string& file) {
     const bool decodes = m.backend->decodeLength(path, error).has_value();
     if (!clip->known) {
         check.reason = clip->reason + "; the decoder cannot read it (" + error + ")";
+        return check;
+    }
+    if (!clip->cutShort.empty()) {
+        check.reason = "cut short: " + clip->cutShort;
         return check;
     }
     if (!decodes) {

@@ -45,6 +45,7 @@ ClipProbe probeWav(const uint8_t* d, size_t size) {
     uint32_t rate = 0;
     uint64_t dataBytes = 0, factFrames = 0, ds64Data = 0, ds64Frames = 0;
     bool haveFact = false;
+    std::string cut;
     size_t at = 12;
     while (at + 8 <= size) {
         const uint8_t* c = d + at;
@@ -72,6 +73,9 @@ ClipProbe probeWav(const uint8_t* d, size_t size) {
             // A writer that never came back to fill in the size (or a cut file): the data
             // runs to the end of the file.
             dataBytes = chunk == 0 || chunk > avail ? avail : chunk;
+            if (chunk > avail && chunk != 0xFFFFFFFFu && !(rf64 && chunk == ds64Data && ds64Data == 0))
+                cut = "the sound data promises " + std::to_string(chunk) + " bytes, the file holds " +
+                      std::to_string(avail);
             haveData = true;
             break;
         }
@@ -93,7 +97,9 @@ ClipProbe probeWav(const uint8_t* d, size_t size) {
     } else {
         return broken("wav", "compressed data without a sample count");
     }
-    return length("wav", frames / rate);
+    ClipProbe p = length("wav", frames / rate);
+    p.cutShort = std::move(cut);
+    return p;
 }
 
 // --- AIFF / AIFC ------------------------------------------------------------------------------
@@ -208,6 +214,25 @@ bool looksLikeMp3(const uint8_t* d, size_t size) {
     return size >= 4 && confirmedFrame(d, size, 0, h);
 }
 
+// The audio frames of `first`'s stream from `at` to the end, picking the stream up again
+// after a damaged stretch as a decoder would.
+uint64_t countFrames(const uint8_t* d, size_t size, size_t at, const FrameHeader& first) {
+    uint64_t frames = 0;
+    while (at < size) {
+        FrameHeader h;
+        if (parseFrameHeader(d + at, size - at, h) && sameStream(h, first) && h.bytes <= size - at) {
+            ++frames;
+            at += h.bytes;
+            continue;
+        }
+        if (tagAt(d, size, at, "TAG") || tagAt(d, size, at, "APETAGEX")) break;
+        size_t resync = at + 1;
+        while (resync < size && !(confirmedFrame(d, size, resync, h) && sameStream(h, first))) ++resync;
+        at = resync;
+    }
+    return frames;
+}
+
 ClipProbe probeMp3(const uint8_t* d, size_t size) {
     size_t at = skipId3v2(d, size);
     // Find the first frame; a little junk after the tag is tolerated.
@@ -235,6 +260,13 @@ ClipProbe probeMp3(const uint8_t* d, size_t size) {
         if (flags & 2) pos += 4;
         if (flags & 4) pos += 100;
         if (flags & 8) pos += 4;
+        // A cut copy keeps the tag of the whole: count what the file really holds.
+        std::string cut;
+        const uint64_t held = countFrames(d, size, at + first.bytes, first);
+        if (held < frames) {
+            cut = "the header counts " + std::to_string(frames) + " audio frames, the file holds " + std::to_string(held);
+            frames = held;
+        }
         uint64_t samples = frames * uint64_t(first.samples);
         // The tag frame itself plays as a silent frame where tags are not understood.
         const double raw = double(samples + uint64_t(first.samples)) / rate;
@@ -245,7 +277,9 @@ ClipProbe probeMp3(const uint8_t* d, size_t size) {
             uint64_t pad = (uint64_t(f[pos + 22] & 0x0F) << 8) | f[pos + 23];
             if (delay + pad <= samples) samples -= delay + pad;
         }
-        return length("mp3", double(samples) / rate, raw);
+        ClipProbe p = length("mp3", double(samples) / rate, raw);
+        p.cutShort = std::move(cut);
+        return p;
     }
     if (first.layer == 3 && tagAt(f, fBytes, 36, "VBRI") && fBytes >= 36 + 18) {
         uint64_t frames = be32(f + 36 + 14);
