@@ -330,6 +330,56 @@ TEST_F(BalloonTest, TenMinutesOfBalloonsStayInsideTheWallsAndKeepMoving) {
     EXPECT_GT(fastest, 300.0);
 }
 
+TEST_F(BalloonTest, AtTheHighestSpeedTheGameGivesNoBalloonPassesAWallTheMascotsBoxOrAnother) {
+    // A push gives a balloon half its position, so at most half the far corner's. Bounces
+    // (restitution 1, equal masses) only share that out: no balloon goes faster than with all
+    // ten pushes in one, and two closing in no faster than with them split between the two.
+    const float right = 512 + 0.85f * 512;
+    const float push = 0.5f * Vec2(right, 768).length();
+    const float alone = std::sqrt(10.0f) * push, pair = std::sqrt(5.0f) * push;
+    const float radius = (kBalloonW / 4) * (0.85f + 1.0f) / 2;
+    const float slack = 2.0f;
+    Rect box = game->getObstacle()->getWorldBoundingBox();
+    struct Case {
+        const char* what;
+        Vec2 at, v;  // balloon 0, screen points and points/s
+        bool headOn;  // balloon 1 comes the other way from (700, 600)
+    };
+    const Case cases[] = {
+        {"right wall", {512, 420}, {alone, 0}, false},   {"left wall", {512, 420}, {-alone, 0}, false},
+        {"top wall", {512, 420}, {0, alone}, false},     {"bottom wall", {512, 420}, {0, -alone}, false},
+        {"mascot's box", {400, box.getMidY()}, {-alone, 0}, false}, {"another balloon", {300, 600}, {pair, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startGame(1);
+        // The other balloons wait at rest in the lower right corner, out of the way.
+        for (int j = 2; j < BallonPop::kBalloons; ++j) {
+            Vec2 park(800 + 80 * float(j % 2), 60 + 80 * float((j - 2) / 2));
+            game->getBalloon(j)->setPosition(game->convertToNodeSpace(park));
+            game->getBalloonBody(j)->setVelocity(Vec2::ZERO);
+        }
+        PhysicsBody* a = game->getBalloonBody(0);
+        PhysicsBody* b = game->getBalloonBody(1);
+        game->getBalloon(0)->setPosition(game->convertToNodeSpace(c.at));
+        a->setVelocity(c.v);
+        game->getBalloon(1)->setPosition(game->convertToNodeSpace(c.headOn ? Vec2(700, 600) : Vec2(800, 380)));
+        b->setVelocity(c.headOn ? Vec2(-pair, 0) : Vec2::ZERO);
+        for (int f = 1; f <= 20; ++f) {
+            frames(1);
+            Vec2 p = a->getPosition();
+            ASSERT_TRUE(p.x >= 512 - 0.85f * 512 + radius - slack && p.x <= right - radius + slack &&
+                        p.y >= radius - slack && p.y <= 768 - radius + slack)
+                << p.x << ", " << p.y << " in frame " << f;
+            Vec2 nearest(std::clamp(p.x, box.getMinX(), box.getMaxX()), std::clamp(p.y, box.getMinY(), box.getMaxY()));
+            ASSERT_GE(p.distance(nearest), radius - slack) << "in the mascot's box in frame " << f;
+            if (c.headOn) ASSERT_LT(p.x, b->getPosition().x) << "through the other balloon in frame " << f;
+        }
+        Vec2 after = a->getVelocity();
+        EXPECT_LT(after.x * c.v.x + after.y * c.v.y, 0.0f) << "it bounced back";
+    }
+}
+
 TEST_F(BalloonTest, TheSameSeedFliesTheSameBalloons) {
     auto flight = [&](uint32_t seed) {
         startGame(seed);
