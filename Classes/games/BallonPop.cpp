@@ -44,7 +44,8 @@ constexpr int kMascotTag = 1;
 constexpr int kObstacleTag = 2;
 
 // The world. Walls and obstacle test bit 1; balloons collide with bit 2 and test bit 1; every
-// category keeps the engine's default (all bits), so everything bounces off everything.
+// category keeps the engine's default (all bits), so everything bounces off everything, until
+// a popped balloon's category drops to kPoppedCategory (it then meets walls and corner only).
 const PhysicsMaterial kWallMaterial{0.1f, 0.5f, 0.5f};
 constexpr float kWallBorder = 3.0f;
 const PhysicsMaterial kBouncy{0.0f, 1.0f, 0.0f};
@@ -53,6 +54,7 @@ constexpr float kRadiusOfWidth = 0.25f;  // a balloon's circle: a quarter of its
 const Vec2 kStartVelocity{100, 200};
 constexpr float kPushInterval = 4.0f;
 constexpr float kPushFactor = 0.5f;
+constexpr int kPoppedCategory = 1;
 
 constexpr uint8_t kTappable = 255;
 constexpr uint8_t kPopped = 254;
@@ -340,6 +342,11 @@ void BallonPop::pop(int j) {
     b->setOpacity(kPopped);
     ++poppedCount;
     _numbers[j]->setVisible(false);
+    // Scaled to 0 at the end of its burst, the balloon's body would stay in the world as an
+    // invisible point as heavy as a balloon, off which the others would bounce in mid-air.
+    // Its category becomes wall and corner only: the live balloons (colliding with bit 2) pass
+    // through it, while it still bounces inside the walls and is still pushed.
+    _bodies[j]->setCategoryBitmask(kPoppedCategory);
 
     auto* frames = Animation::create();
     for (int f = 1; f <= kPopFrames; ++f) frames->addSpriteFrameWithFile(assets::kBalloonFrame(b->getTag(), f));

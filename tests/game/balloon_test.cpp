@@ -440,6 +440,36 @@ TEST_F(BalloonTest, ARightBalloonPopsOnceWithItsFramesSoundsAndPraise) {
     EXPECT_EQ(animationOf(game->getMascot()), "still_1");  // talked for 1.5 s after 0.1 s
 }
 
+TEST_F(BalloonTest, APoppedBalloonIsGoneForTheOthersButStaysInsideTheWalls) {
+    seconds(1.0);
+    int gone = rightBalloons().front();
+    tapBalloon(gone);
+    seconds(1.0);  // burst and hidden
+    ASSERT_FALSE(game->getBalloon(gone)->isVisible());
+    int live = gone == 0 ? 1 : 0;
+    // Everything else waits at rest in the lower right corner.
+    for (int j = 0; j < BallonPop::kBalloons; ++j) {
+        if (j == gone || j == live) continue;
+        game->getBalloon(j)->setPosition(game->convertToNodeSpace(Vec2(800 + 80 * float(j % 2), 60 + 80 * float(j / 2))));
+        game->getBalloonBody(j)->setVelocity(Vec2::ZERO);
+    }
+    // A live balloon flies straight at where the popped one is: nothing there turns it.
+    game->getBalloon(gone)->setPosition(game->convertToNodeSpace(Vec2(512, 450)));
+    game->getBalloonBody(gone)->setVelocity(Vec2::ZERO);
+    game->getBalloon(live)->setPosition(game->convertToNodeSpace(Vec2(300, 450)));
+    game->getBalloonBody(live)->setVelocity(Vec2(600, 0));
+    frames(30);
+    EXPECT_LE(game->getBalloonBody(live)->getVelocity().distance(Vec2(600, 0)), 1.0f);
+    EXPECT_GT(game->getBalloonBody(live)->getPosition().x, 550.0f);
+    EXPECT_LE(game->getBalloonBody(gone)->getVelocity().length(), 1.0f);
+
+    // The popped balloon itself still bounces off the walls.
+    game->getBalloonBody(gone)->setVelocity(Vec2(0, 900));
+    frames(40);
+    EXPECT_LT(game->getBalloonBody(gone)->getPosition().y, 768.0f);
+    EXPECT_LT(game->getBalloonBody(gone)->getVelocity().y, 0.0f);
+}
+
 TEST_F(BalloonTest, SeveralFingersInOneFrameEachPopOneBalloonOnce) {
     pastIntroduction();
     std::vector<int> right = rightBalloons();
