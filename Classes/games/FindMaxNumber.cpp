@@ -276,6 +276,9 @@ void FindMaxNumber::addTaskSign() {
 
 // --- what runs by itself ---------------------------------------------------------------------
 
+// The pulled-up offset is added in the rope's own space, where the hook's place is kept: with
+// the rope pulled up to a vertical scale of 0.05 it moves the hook 2 points left and half a
+// point up from its place at the rope's end (not 10 points up).
 void FindMaxNumber::update(float) {
     Vec2 p = _innerHook->getPosition();
     if (_rope->getScaleY() < kPulledUp) p += kPulledUpHook;
