@@ -13,7 +13,7 @@ packages=(
   clang libclang-rt-14-dev libc++-dev libc++abi-dev
   libpixman-1-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
-  xvfb xdotool x11-apps
+  xvfb xdotool imagemagick
 )
 
 missing=()

@@ -1,0 +1,204 @@
+// The game in a real X window (an Xvfb server of the test's own), played with real pointer
+// events sent through the X server (XTest, by xdotool): the play button opens the world
+// map, seen in a picture of the window and in the trace; after the window is resized, a
+// press still lands on the button drawn under it. Skipped, saying why, where Xvfb, xdotool
+// or ImageMagick's import is missing or no X server starts.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+namespace {
+
+std::string shell(const std::string& command) {
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    ::pclose(p);
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
+bool have(const char* tool) { return !shell(std::string("command -v ") + tool).empty(); }
+
+pid_t start(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& env,
+            const fs::path& log) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+void stop(pid_t& pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 50; ++i) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+            pid = 0;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    pid = 0;
+}
+
+struct Picture {
+    std::vector<uint8_t> rgb;
+    int w = 0, h = 0;
+    std::array<int, 3> at(int x, int y) const {
+        const uint8_t* p = rgb.data() + (size_t(y) * size_t(w) + size_t(x)) * 3;
+        return {p[0], p[1], p[2]};
+    }
+};
+
+Picture load(const fs::path& file) {
+    Picture pic;
+    SDL_Surface* loaded = IMG_Load(file.c_str());
+    if (!loaded) return pic;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
+    SDL_FreeSurface(loaded);
+    pic.w = s->w, pic.h = s->h;
+    pic.rgb.resize(size_t(pic.w) * size_t(pic.h) * 3);
+    for (int y = 0; y < pic.h; ++y)
+        std::memcpy(pic.rgb.data() + size_t(y) * size_t(pic.w) * 3, static_cast<uint8_t*>(s->pixels) + y * s->pitch,
+                    size_t(pic.w) * 3);
+    SDL_FreeSurface(s);
+    return pic;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xdotool", "import"})
+            if (!have(tool)) GTEST_SKIP() << "no " << tool << " here: the real-window test needs Xvfb, xdotool and "
+                                          << "ImageMagick (scripts/setup.sh installs them)";
+        _dir = fs::temp_directory_path() / ("tilko-window-" + std::to_string(::getpid()));
+        fs::remove_all(_dir);
+        fs::create_directories(_dir);
+        // A display number of our own: the first free one from 90 + a bit of the pid.
+        for (int n = 90 + ::getpid() % 50; n < 200 && _display.empty(); ++n) {
+            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+                continue;
+            std::string name = ":" + std::to_string(n);
+            _xvfb = start({"Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {}, _dir / "xvfb.log");
+            for (int i = 0; i < 50 && _display.empty(); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) _display = name;
+                if (::waitpid(_xvfb, nullptr, WNOHANG) == _xvfb) {
+                    _xvfb = 0;
+                    break;
+                }
+            }
+            if (_display.empty()) stop(_xvfb);
+        }
+        if (_display.empty()) GTEST_SKIP() << "no X server could be started (Xvfb failed; see its log)";
+    }
+    void TearDown() override {
+        stop(_game);
+        stop(_xvfb);
+        if (!_dir.empty()) fs::remove_all(_dir);
+    }
+
+    std::string x(const std::string& command) { return shell("DISPLAY=" + _display + " " + command + " 2>/dev/null"); }
+
+    /// The scenes that started so far, from the trace.
+    std::vector<std::string> scenes() {
+        std::vector<std::string> out;
+        std::ifstream in(_dir / "trace.jsonl");
+        for (std::string line; std::getline(in, line);) {
+            auto e = Json::parse(line, nullptr, false);
+            if (!e.is_discarded() && e["ev"] == "scene") out.push_back(e["name"]);
+        }
+        return out;
+    }
+    /// Waits (up to `seconds`) until scene `name` has started `count` times.
+    bool waitForScene(const std::string& name, int count, double seconds) {
+        for (int i = 0; i < int(seconds * 10); ++i) {
+            auto s = scenes();
+            if (std::count(s.begin(), s.end(), name) >= count) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    Picture shoot(const std::string& window, const std::string& name) {
+        x("import -window " + window + " png:" + (_dir / name).string());
+        return load(_dir / name);
+    }
+
+    fs::path _dir;
+    std::string _display;
+    pid_t _xvfb = 0, _game = 0;
+};
+
+}  // namespace
+
+TEST_F(WindowTest, RealPointerEventsPlayTheGameInAResizableWindow) {
+    _game = start({TILKO_BINARY, "--window", "1024x768", "--seed", "7", "--trace", (_dir / "trace.jsonl").string()},
+                  {{"DISPLAY", _display}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}}, _dir / "game.log");
+    std::string window = x("timeout 20 xdotool search --sync --onlyvisible --name Tilkoland | head -1");
+    ASSERT_FALSE(window.empty()) << "the game's window did not appear";
+    ASSERT_TRUE(waitForScene("MainScene", 1, 10)) << "the title screen did not start";
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // the title's introduction
+    Picture title = shoot(window, "title.png");
+    ASSERT_EQ(title.w, 1024);
+    ASSERT_EQ(title.h, 768);
+
+    // The play button: (516, 162) in window points, y up, so (516, 606) from the top.
+    x("xdotool mousemove --window " + window + " 516 606 click 1");
+    ASSERT_TRUE(waitForScene("DemoLavelScreen", 1, 5)) << "the play button did not open the world map";
+    std::this_thread::sleep_for(std::chrono::seconds(4));  // the fade, and the mascot rides in
+    Picture map = shoot(window, "map.png");
+    ASSERT_EQ(map.w, 1024);
+    // The map's home button, blue, stands at the top left, where the title has none.
+    auto blue = [](std::array<int, 3> c) { return c[2] > 150 && c[2] > c[0] + 60; };
+    EXPECT_TRUE(blue(map.at(30, 70))) << map.at(30, 70)[0] << "," << map.at(30, 70)[1] << "," << map.at(30, 70)[2];
+    long differing = 0;
+    for (size_t i = 0; i < map.rgb.size(); i += 3) differing += std::abs(int(map.rgb[i]) - int(title.rgb[i])) > 40;
+    EXPECT_GT(differing, long(map.rgb.size() / 3 / 4)) << "the window still shows the title screen";
+
+    // Smaller window: the picture scales with it, and so do the touches. The home button,
+    // held for 3 s, goes back to the title screen.
+    x("xdotool windowsize " + window + " 800 600");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Picture small = shoot(window, "small.png");
+    ASSERT_EQ(small.w, 800);
+    ASSERT_EQ(small.h, 600);
+    int hx = 30 * 800 / 1024, hy = 70 * 600 / 768;
+    EXPECT_TRUE(blue(small.at(hx, hy))) << "the home button is not drawn where it should be";
+    x("xdotool mousemove --window " + window + " " + std::to_string(hx) + " " + std::to_string(hy) +
+      " mousedown 1 sleep 3.5 mouseup 1");
+    EXPECT_TRUE(waitForScene("MainScene", 2, 5)) << "the press did not land on the home button";
+}
