@@ -1,9 +1,8 @@
 // The engine's skeleton and physics on their own:
 //
 //   BM_SkeletonFrame   one frame of the front-view mascot of the placeholder pack at half its
-//                      size (build the
-//                      `assets` target first): its talking animation updated by 1/60 s and
-//                      drawn, its pictures handed to a renderer that only takes them (the
+//                      size (build the `assets` target first): its talking animation updated
+//                      by 1/60 s and drawn, its pictures handed to a renderer that only takes them (the
 //                      skeleton's own work: poses, slot colours, the quads of its regions)
 //   BM_SkeletonFrameSoftware   the same, drawn into a software frame of 1024 x 768 (the
 //                      pixels of its pictures added)
