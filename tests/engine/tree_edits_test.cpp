@@ -167,7 +167,7 @@ TEST_F(TreeEditsTest, UpdatesAndTimersSurviveCallbacksThatEditTheTree) {
     build();
     scene->addChild(p);
     int bCalls = 0, dCalls = 0;
-    a->schedule(
+    a->scheduleOnce(
         [this, &dCalls](float) {
             edit()();
             d->schedule([&dCalls](float) { ++dCalls; }, 0.0f, "d");
