@@ -276,14 +276,16 @@ void AbcWriteCapital::onTouchesEnded(Touch* touch) {
 }
 
 // Next (step +1) and back (step -1): a press leaves, after its animation, for the following
-// or the previous number. The first press makes both buttons ignore any further one.
+// or the previous number. The first press makes both buttons ignore any further one: the
+// other button, when ready, is marked pressed too (250, as good as opaque), so a back after
+// a next cannot undo it; a dimmed one stays dimmed (150), as it already takes no press.
 bool AbcWriteCapital::pressButton(Sprite* button, Vec2 p, int step) {
     if (!button->getBoundingBox().containsPoint(p) || button->getOpacity() != kReady || !button->isVisible())
         return false;
     unscheduleUpdate();
     AudioEngine::getInstance()->stopAllEffects();
-    _next->setOpacity(kPressed);
-    _back->setOpacity(kPressed);
+    for (Sprite* b : {_next, _back})
+        if (b->getOpacity() == kReady) b->setOpacity(kPressed);
     if (isIphone)
         button->runAction(Sequence::create(ScaleTo::create(0.5f, 0.75f, 1.0f), ScaleTo::create(0.5f, 0.85f, 1.0f)));
     else

@@ -471,6 +471,7 @@ TEST_F(TracingTest, NextOpensTheFollowingNumberSayingOnlyItAndBackStaysDimmedOnO
     clearEvents();
     tapAt(screenCentre(next));
     EXPECT_EQ(next->getOpacity(), 250);
+    EXPECT_EQ(back->getOpacity(), 150);  // the dimmed back button does not light up meanwhile
     EXPECT_EQ(whichCapitalLetter, 2);
     tapAt(screenCentre(next));  // a second press before the change does nothing
     EXPECT_EQ(whichCapitalLetter, 2);
