@@ -16,7 +16,8 @@ fi
 mkdir -p build-libcxx/tour
 for b in build build-libcxx; do
   SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy "$b/tilkoland" --headless --seed 7 --assets build/assets \
-    --script scripts/tour.txt --trace "build-libcxx/tour/$(basename "$b").jsonl"
+    --script scripts/tour.txt --trace "build-libcxx/tour/$(basename "$b").jsonl" \
+    --screenshots "build-libcxx/tour/$(basename "$b")-shots"
 done
 if cmp build-libcxx/tour/build.jsonl build-libcxx/tour/build-libcxx.jsonl; then
   echo "check-libcxx: libc++ build passed; the tour's traces are the same bytes ($(wc -c < build-libcxx/tour/build.jsonl) bytes)"
