@@ -684,7 +684,12 @@ TEST_F(RideTest, RandomFingersNeverLeaveTheScooterRidingWithNoFingerDown) {
         int finger = pick(5);
         bool isDown = held.count(finger) || stale.count(finger);
         if (what < 4 && !isDown) {
-            Vec2 p = what < 2 ? rideAt() : what == 2 ? jumpAt() : Vec2(float(pick(1024)), float(pick(768)));
+            Vec2 p = what < 2 ? rideAt() : jumpAt();
+            if (what == 3) {  // x drawn before y, in that order on every compiler
+                float x = float(pick(1024));
+                float y = float(pick(768));
+                p = Vec2(x, y);
+            }
             down(p.x, p.y, finger);
             held[finger] = p;
         } else if (what < 8 && isDown) {
@@ -702,6 +707,9 @@ TEST_F(RideTest, RandomFingersNeverLeaveTheScooterRidingWithNoFingerDown) {
             held.clear();
         }
         frames(6);
+        // Home on the results board leaves the ride: under the fade no touch reaches it any
+        // more, and the scene is gone after it.
+        if (Director::getInstance()->getRunningScene() != ride->getParent()) break;
         ASSERT_EQ(ride->getTouchCounter(), 1 + int(held.size())) << "step " << step;
         if (ride->isRiding()) {
             ASSERT_FALSE(held.empty()) << "riding with no finger down at step " << step;
