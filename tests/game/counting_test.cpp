@@ -306,9 +306,15 @@ TEST_F(CountingTest, EachTouchedObjectCountsOnceWithTheRunningCountAndItsClip) {
         touchObject(k);
         EXPECT_EQ(game->getTapCount(), c);
         EXPECT_EQ(game->getObject(order[c])->getOpacity(), 255);
-        // Touches are taken again 0.1 s after the clip's length, as the clip ends.
-        while (game->isTouchLocked()) frames(1);
+        // Touches are taken again 0.1 s after the clip's length, as the clip ends; the
+        // mascot talks for the clip's length.
+        long long stillAt = -1;
+        while (game->isTouchLocked()) {
+            frames(1);
+            if (stillAt < 0 && animationOf(game->getMascot()) == "still_1") stillAt = frameNow();
+        }
         EXPECT_NEAR(frameNow() - at, framesOf(SundDurationNO[c] + 0.1), 2);
+        EXPECT_NEAR(stillAt - at, framesOf(SundDurationNO[c]), 2);
         frames(3);
         std::vector<Played> clips = numberClips(at);
         ASSERT_EQ(clips.size(), 1u);
@@ -335,11 +341,14 @@ TEST_F(CountingTest, TwoFingersInOneFrameCountBothAndTheirNumbersAreSaidInTurn) 
     EXPECT_EQ(badgeOf(3), "count_numbers_letter_1.png");
     EXPECT_EQ(badgeOf(1), "count_numbers_letter_2.png");
 
+    // The mascot talks until both numbers are said.
     float both = SundDurationNO[1] + SundDurationNO[2];
     seconds(both - 0.1);
+    EXPECT_EQ(animationOf(game->getMascot()), "hand_right_2_talk");
     touchObject(2);  // still saying the second number
     EXPECT_EQ(game->getTapCount(), 2);
     seconds(0.3);
+    EXPECT_EQ(animationOf(game->getMascot()), "still_1");
     std::vector<Played> clips = numberClips();
     ASSERT_EQ(clips.size(), 2u);
     EXPECT_EQ(clips[0].file, "1.mp3");
