@@ -111,7 +111,14 @@ FiniteTimeAction* flyTile(float scale, Vec2 to) {
     return Spawn::create(ScaleTo::create(kFlyIn, scale), EaseBackInOut::create(MoveTo::create(kFlyIn, to)));
 }
 
-FiniteTimeAction* pulse() { return Sequence::create(ScaleTo::create(0.4f, 0.9f), ScaleTo::create(0.4f, 1.0f)); }
+// A tapped tile's press: to 0.9 and back over 0.8 s. Tagged, so that the right answer can
+// end it on a wrong tile still pulsing.
+constexpr int kPulseTag = 1;
+FiniteTimeAction* pulse() {
+    FiniteTimeAction* press = Sequence::create(ScaleTo::create(0.4f, 0.9f), ScaleTo::create(0.4f, 1.0f));
+    press->setTag(kPulseTag);
+    return press;
+}
 }  // namespace
 
 std::vector<Vec2> ObjectCountingScene::objectLayout(int count) {
@@ -343,10 +350,13 @@ void ObjectCountingScene::answerRight(int slot) {
     Sprite* chosen = _tiles[size_t(slot - 1)];
     chosen->setOpacity(kChosen);
     frame::hideClose(_close);
+    // A wrong tile tapped just before still pulses; its pulse would outlast the way back and
+    // grow it again in the basket, so it ends here (a tile still flying out keeps flying).
     for (int k = 1; k <= 4; ++k) {
         if (k == slot) continue;
-        _tiles[size_t(k - 1)]->runAction(
-            Sequence::create(DelayTime::create(0.1f * float(slot)), flyTile(0.0f, kBasket)));
+        Sprite* tile = _tiles[size_t(k - 1)];
+        tile->stopActionByTag(kPulseTag);
+        tile->runAction(Sequence::create(DelayTime::create(0.1f * float(slot)), flyTile(0.0f, kBasket)));
     }
 
     float number = ObjectCountSundDurationNO[_count];

@@ -305,6 +305,31 @@ TEST_F(ObjectCountingTest, TheRightTileSaysTheCountWithItsObjectsAndBringsTheOve
     EXPECT_EQ(animationOf(game->getMascot()), "still_1");
 }
 
+// A wrong tile still pulsing when the right one is tapped goes back into the basket with
+// the others and stays there, shrunk away.
+TEST_F(ObjectCountingTest, AWrongTileStillPulsingGoesBackIntoTheBasketWithTheOthers) {
+    for (int rightSlot : {1, 2}) {
+        SCOPED_TRACE(rightSlot);
+        uint32_t seed = 1;
+        do startPuzzle(1, seed++);
+        while (slotOf(true) != rightSlot);
+        playUntil(2.5);
+        int wrong = slotOf(false);
+        tapTile(wrong);
+        ASSERT_EQ(encouragements(), 0u);
+        ASSERT_GT(game->getTile(wrong)->getNumberOfRunningActions(), 0u);  // its pulse
+        frames(1);
+        tapTile(rightSlot);
+        ASSERT_EQ(game->getTile(rightSlot)->getOpacity(), 250);
+        seconds(1.5);
+        for (int k = 1; k <= 4; ++k) {
+            if (k == rightSlot) continue;
+            EXPECT_EQ(game->getTile(k)->getScale(), 0.0f) << k;
+            EXPECT_EQ(game->getTile(k)->getPosition(), ObjectCountingScene::kBasket) << k;
+        }
+    }
+}
+
 TEST_F(ObjectCountingTest, TilesRideTheDriftingAirship) {
     startPuzzle(1, 8);
     playUntil(3.0);  // the airship is 20 points to the right
