@@ -94,9 +94,11 @@ bool CloseClass::onTouchesBegan(Touch* touch) {
 
 void CloseClass::onTouchesMoved(Touch* touch) { _drag.follow(touch, frame::touchPoint(this, touch)); }
 
+// A control hidden while a finger held it (the game was won meanwhile) no longer leaves:
+// the lift only puts it back to rest.
 void CloseClass::onTouchesEnded(Touch* touch) {
     if (!_drag.release(touch)) return;
-    if (frame::Drag::overlaps(_button, _target))
+    if (!hidden() && frame::Drag::overlaps(_button, _target))
         leaveGame();
     else
         snapBack();

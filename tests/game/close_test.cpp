@@ -173,6 +173,23 @@ TEST_F(CloseTest, AHiddenControlNoLongerReacts) {
     EXPECT_TRUE(events("scene").empty());
 }
 
+// The game is won (the control hidden) while a finger holds the button on its target: the
+// lift does not leave the game; the control goes back to rest.
+TEST_F(CloseTest, ADragUnderWayWhenTheControlIsHiddenDoesNotLeave) {
+    down(home.x, home.y);
+    frames(1);
+    move(screenX(-10), home.y);
+    frames(1);
+    ASSERT_TRUE(close->isDragging());
+    close->setScale(0.0f);
+    up(screenX(-10), home.y);
+    frames(2);
+    EXPECT_TRUE(events("scene").empty());
+    EXPECT_FALSE(close->isDragging());
+    EXPECT_EQ(close->getCloseButton()->getPositionX(), 1042);
+    EXPECT_TRUE(wayHidden());
+}
+
 TEST_F(CloseTest, OnlyTheFingerThatHoldsTheButtonMovesIt) {
     Sprite* button = close->getCloseButton();
     down(home.x, home.y, 0);
