@@ -132,7 +132,11 @@ protected:
         if (!_dir.empty()) fs::remove_all(_dir);
     }
 
-    std::string x(const std::string& command) { return shell("DISPLAY=" + _display + " " + command + " 2>/dev/null"); }
+    // Every X command gets half a minute: a capture or a click that never returns (a loaded
+    // machine, a wedged server) fails the test instead of hanging it.
+    std::string x(const std::string& command) {
+        return shell("DISPLAY=" + _display + " timeout 30 sh -c '" + command + "' 2>/dev/null");
+    }
 
     /// The scenes that started so far, from the trace.
     std::vector<std::string> scenes() {
