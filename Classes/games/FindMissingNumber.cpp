@@ -333,7 +333,10 @@ void FindMissingNumber::pickCard(Touch* touch, Vec2 p) {
         Sprite* card = _cards[k];
         if (!card->isVisible() || !card->getBoundingBox().containsPoint(p)) continue;
         if (!_drag.grab(card, touch)) return;
+        // The hint is over once the child holds a card: one picked before the hint's start
+        // keeps it from showing at all.
         if (_hand) _hand->setVisible(false);
+        unschedule("animation");
         card->stopAllActions();
         _dragged = k;
         card->setLocalZOrder(kDraggedZ);

@@ -416,6 +416,18 @@ TEST_F(TrainTest, TheDragHintLoopsFromTheRightCardToTheGapUntilACardIsPicked) {
     EXPECT_FALSE(hand->isVisible());
 }
 
+TEST_F(TrainTest, ACardPickedBeforeTheHintStartsKeepsTheHintAway) {
+    Sprite* hand = game->getHand();
+    ASSERT_NE(hand, nullptr);
+    until(10.9);  // card 1 has risen, the hint is not yet due
+    Vec2 p = grab(1);
+    until(11.5);
+    EXPECT_FALSE(hand->isVisible());
+    up(p.x, p.y);
+    until(14.0);
+    EXPECT_FALSE(hand->isVisible());
+}
+
 TEST_F(TrainTest, RandomTouchesOfSeveralFingersLeaveNoCardHalfWayAndThePuzzleSolvable) {
     // Fingers go down on the cards and anywhere else, drag, lift and are cancelled, but keep
     // away from the gap, so that the puzzle is still open at the end.
