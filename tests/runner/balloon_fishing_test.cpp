@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "Scenarios.h"
 #include "core/ClipDurations.h"
 
 namespace fs = std::filesystem;
@@ -63,24 +64,10 @@ struct Played {
     }
 };
 
-// Opens a game from the world map: the title's play button, the map's ride-in, the right
-// arrow held until the entrance stands in view, a tap on it, its wait and fade.
-const char* const kToBalloons =
-    "wait 1\n"
-    "tap 516 162\n"
-    "wait 6\n"
-    "hold 961 244 8.4\n"
-    "wait 0.3\n"
-    "tap 522 200\n"  // the balloon tree
-    "wait 2.2\n";
-const char* const kToFishing =
-    "wait 1\n"
-    "tap 516 162\n"
-    "wait 6\n"
-    "hold 961 244 17.5\n"
-    "wait 0.3\n"
-    "tap 590 180\n"  // the pond's pier
-    "wait 2.2\n";
+// Opens a game from the title: the way to its entrance on the world map, the entrance's
+// wait and fade.
+const std::string kToBalloons = scenario::openFromTitle(scenario::Entrance::BalloonTree) + "wait 2.2\n";
+const std::string kToFishing = scenario::openFromTitle(scenario::Entrance::FishingPier) + "wait 2.2\n";
 
 class BalloonFishingRun : public ::testing::Test {
 protected:

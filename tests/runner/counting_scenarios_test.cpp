@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 
+#include "Scenarios.h"
 #include "core/MiniGameFrame.h"
 #include "games/SelectNoScene.h"
 
@@ -31,14 +32,8 @@ std::string tapLine(float x, float y) {
     return line;
 }
 
-// From launch to the middle of the world map, with the mascot ridden in.
-const char* kToTheMap =
-    "wait 1\n"
-    "tap 516 162\n"
-    "wait 6\n";
-
 // The counting house, and its picker once the fade is over.
-std::string toThePicker() { return std::string(kToTheMap) + "hold 961 244 5.64\nwait 0.3\ntap 512 280\nwait 2.5\n"; }
+std::string toThePicker() { return scenario::openFromTitle(scenario::Entrance::CountingHouse) + "wait 2.5\n"; }
 
 std::string tapTile(int k) {
     eng::Vec2 p = SelectNoScene::tilePlace(k);
@@ -176,11 +171,9 @@ TEST_F(CountingScenarios, NextAfterTwentyLeadsBackToThePicker) {
 // following puzzle.
 TEST_F(CountingScenarios, ObjectCountsStayInTheRangeOfEachPuzzleAndOnlyTheRightTileIsTaken) {
     const int kPuzzles = 30;
-    std::ifstream in(std::string(TILKO_SOURCE_DIR) + "/tests/runner/object_puzzles.txt");
-    ASSERT_TRUE(in);
-    std::stringstream script;
-    script << in.rdbuf();
-    std::vector<Json> trace = play(script.str());
+    const std::string script = scenario::readScenario("object_puzzles.txt", scenario::Entrance::ObjectHouse);
+    ASSERT_FALSE(script.empty());
+    std::vector<Json> trace = play(script);
 
     int puzzle = 0, count = 0;
     std::vector<std::string> answered;  // effects of the puzzle after its dump

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Scenarios.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,11 +22,12 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-std::vector<Json> play(const std::string& scenario) {
+std::vector<Json> play(const std::string& name) {
+    scenario::readScenario(name, scenario::Entrance::Scooter);  // it still walks to the scooter
     char folder[] = "/tmp/tilko-ride-XXXXXX";
     if (!::mkdtemp(folder)) return {};
     std::string command = std::string("SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '") + TILKO_BINARY +
-                          "' --headless --seed 7 --script '" + TILKO_SOURCE_DIR + "/tests/runner/" + scenario +
+                          "' --headless --seed 7 --script '" + TILKO_SOURCE_DIR + "/tests/runner/" + name +
                           "' --trace - --screenshots " + folder + " 2>/dev/null";
     std::vector<Json> lines;
     FILE* out = ::popen(command.c_str(), "r");
@@ -41,7 +44,7 @@ std::vector<Json> play(const std::string& scenario) {
             line.clear();
         }
     }
-    EXPECT_EQ(::pclose(out), 0) << scenario;
+    EXPECT_EQ(::pclose(out), 0) << name;
     std::filesystem::remove_all(folder);
     return lines;
 }

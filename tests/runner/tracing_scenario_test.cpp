@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Scenarios.h"
 #include "core/ClipDurations.h"
 #include "core/TracingStrokes.h"
 
@@ -48,6 +49,11 @@ public:
         frames(1);
     }
     void line(const std::string& command) { text << command << "\n"; }
+    /// Whole script lines, with the frames they take.
+    void lines(const std::string& script) {
+        text << script;
+        frame += scenario::scriptFrames(script);
+    }
     /// A finger along stroke s of n, kStep points a frame; lifted at the end unless told not to.
     void trace(int n, int s, bool lift = true) {
         std::vector<Vec2> path = tracing::hintPath(n, s);
@@ -137,11 +143,8 @@ protected:
     static void SetUpTestSuite() {
         Scenario s;
         Marks& m = marks;
-        // Title screen, the world map, the tracing house.
-        s.wait(1);
-        s.tap({516, 162});
-        s.wait(3.6);
-        s.tap({702, 300});
+        // Title screen, the world map as soon as it takes touches, the tracing house.
+        s.lines(scenario::openFromTitle(scenario::Entrance::TracingHouse, 3.6));
         m.picker = s.frame;
         s.wait(2.5);
         s.tap(Scenario::tile(7));

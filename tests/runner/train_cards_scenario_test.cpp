@@ -19,20 +19,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Scenarios.h"
+
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
 namespace {
 
-// From the title screen along the world map to an entrance, tapped once the map is still.
-// The right arrow scrolls 6 points a frame; the train stands at world x 7971, the phone at 9508.
-std::string openFromMap(double holdSeconds, float x, float y) {
-    std::ostringstream s;
-    s << "wait 1\ntap 516 162\nwait 5\nhold 961 244 " << holdSeconds << "\nwait 0.3\ntap " << x << " " << y << "\n";
-    return s.str();
-}
-const std::string kOpenTrain = openFromMap(20.72, 520, 370);
-const std::string kOpenCards = openFromMap(24.99, 509, 320);
+// From the title screen to the train's and the phone's entrances. These scenarios leave the
+// map 5 s before the arrow: the draws the seeds give below are those of that wait.
+const std::string kOpenTrain = scenario::openFromTitle(scenario::Entrance::Train, 5);
+const std::string kOpenCards = scenario::openFromTitle(scenario::Entrance::Phone, 5);
 
 struct Played {
     std::vector<Json> events;

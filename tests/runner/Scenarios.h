@@ -1,0 +1,109 @@
+// The runner's end-to-end tests play the game binary from launch, as QA does. This is what
+// they share: the script lines that walk from the title screen to a game's entrance on the
+// world map.
+//
+//   std::string script = scenario::openFromTitle(scenario::Entrance::Train) + "wait 3\ndump\n";
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Script.h"
+
+namespace scenario {
+
+// --- from the title screen to an entrance ------------------------------------------------
+
+/// The entrances the tests open, in the order they stand on the world map.
+enum class Entrance { TracingHouse, CountingHouse, BalloonTree, ObjectHouse, FishingPier, Train, Phone, Scooter };
+
+/// Seconds the world map stands before the first touch, unless a test says otherwise: the
+/// map's 0.5 s fade and the mascot's 3 s ride-in (the map answers no touch before) are over,
+/// and so is the greeting. The map draws from the game's random source while it stands, so
+/// another wait meets other draws in the game it opens: a test that was written around a
+/// seed's draws keeps the wait it was written with.
+constexpr double kMapSettled = 6;
+
+/// How one entrance is reached: the right arrow held, a pause for the world to be still,
+/// then a tap on the entrance where it then stands.
+struct Way {
+    double hold;   // seconds the right arrow (961, 244) is held; 0: it is in view at the start
+    double pause;  // seconds after lifting the arrow before the tap
+    float x, y;    // the tap, in window points
+};
+
+// The right arrow scrolls the world 6 points a frame, 360 a second, so a hold of
+// (x - 512) / 360 s brings a piece at world x (its slot in the world map's table) to the
+// middle of the screen, where the squeezed map layer shows it at about 512 as well; the tap
+// is a point of the entrance's picture where a dump of the map shows it then. The counting
+// house (world x 2541.9), the object house (5393.4), the train (7971.1) and the phone
+// (9508.3) are held exactly that; the balloon tree (3548.1, 8.43 s) a little shorter and
+// tapped right of the middle; the pond (6846.9, 17.60 s) so that its pier stands at the
+// tap; the scooter (10898.3) longer than the world's right end lets the arrow scroll
+// (about 28.3 s), where it stands right of the middle.
+inline Way wayTo(Entrance e) {
+    switch (e) {
+        case Entrance::TracingHouse: return {0, 0, 702, 300};
+        case Entrance::CountingHouse: return {5.64, 0.3, 512, 280};
+        case Entrance::BalloonTree: return {8.4, 0.3, 522, 200};
+        case Entrance::ObjectHouse: return {13.56, 0.3, 560, 230};
+        case Entrance::FishingPier: return {17.5, 0.3, 590, 180};
+        case Entrance::Train: return {20.72, 0.3, 520, 370};
+        case Entrance::Phone: return {24.99, 0.3, 509, 320};
+        case Entrance::Scooter: return {29, 0.5, 750, 153};
+    }
+    return {};
+}
+
+/// Script lines from launch to the tap on `e`: a second of the title screen, its play
+/// button (516, 162), `mapSeconds` on the map, the way to the entrance. The entrance says
+/// its title and opens its game 1.5 s after the tap (the scooter 2 s) through a 0.5 s fade;
+/// what follows the tap is the test's own.
+inline std::string openFromTitle(Entrance e, double mapSeconds = kMapSettled) {
+    const Way w = wayTo(e);
+    std::ostringstream s;
+    s << "wait 1\ntap 516 162\nwait " << mapSeconds << "\n";
+    if (w.hold > 0) s << "hold 961 244 " << w.hold << "\nwait " << w.pause << "\n";
+    s << "tap " << w.x << " " << w.y << "\n";
+    return s.str();
+}
+
+/// The frames a script's lines take (the point after its last command).
+inline long scriptFrames(const std::string& lines) {
+    runner::Script script;
+    runner::ScriptError error;
+    EXPECT_TRUE(runner::parseScript(lines, "lines", script, error)) << error.message();
+    return long(script.endPoint);
+}
+
+/// The command lines of a script, without comments, blank lines and outer blanks.
+inline std::vector<std::string> commandLines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        line = line.substr(0, line.find('#'));
+        size_t first = line.find_first_not_of(" \t\r"), last = line.find_last_not_of(" \t\r");
+        if (first != std::string::npos) out.push_back(line.substr(first, last - first + 1));
+    }
+    return out;
+}
+
+/// The committed scenario tests/runner/`name`, which opens `e` from the title the way
+/// openFromTitle() does: it stays a whole script, to be played by hand as well, and one
+/// that walks another way (or is missing) fails the test.
+inline std::string readScenario(const std::string& name, Entrance e) {
+    std::ifstream in(std::string(TILKO_SOURCE_DIR) + "/tests/runner/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::vector<std::string> lines = commandLines(text.str()), way = commandLines(openFromTitle(e));
+    EXPECT_TRUE(lines.size() >= way.size() && std::equal(way.begin(), way.end(), lines.begin()))
+        << name << " does not open its game the way openFromTitle() does";
+    return text.str();
+}
+
+}  // namespace scenario
