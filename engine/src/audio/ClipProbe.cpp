@@ -286,23 +286,11 @@ ClipProbe probeMp3(const uint8_t* d, size_t size) {
         return length("mp3", double(frames * uint64_t(first.samples)) / rate);
     }
 
-    // No summary frame: count the frames. After a damaged stretch the walk picks the stream
-    // up again at the next confirmed frame, as a decoder would.
-    uint64_t samples = 0;
+    // No summary frame: count the frames (every frame of one stream holds as many samples as
+    // the first).
     const uint64_t tagSamples = summaryFrame ? uint64_t(first.samples) : 0;
     if (summaryFrame) at += first.bytes;
-    while (at < size) {
-        FrameHeader h;
-        if (parseFrameHeader(d + at, size - at, h) && sameStream(h, first) && h.bytes <= size - at) {
-            samples += uint64_t(h.samples);
-            at += h.bytes;
-            continue;
-        }
-        if (tagAt(d, size, at, "TAG") || tagAt(d, size, at, "APETAGEX")) break;
-        size_t resync = at + 1;
-        while (resync < size && !(confirmedFrame(d, size, resync, h) && sameStream(h, first))) ++resync;
-        at = resync;
-    }
+    const uint64_t samples = countFrames(d, size, at, first) * uint64_t(first.samples);
     if (samples == 0) return broken("mp3", "no audio frames");
     return length("mp3", double(samples) / rate, double(samples + tagSamples) / rate);
 }
