@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <utility>
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
@@ -17,8 +18,12 @@ namespace eng {
 
 namespace {
 
-std::string tooLarge(uintmax_t size, size_t maxBytes) {
-    return "too large (" + std::to_string(size) + " bytes, at most " + std::to_string(maxBytes) + ")";
+// Why a file of `size` bytes is not read ("empty", "too large (...)"), or nothing when it may be.
+std::string sizeRefusal(uintmax_t size, size_t maxBytes) {
+    if (size == 0) return "empty";
+    if (size > maxBytes)
+        return "too large (" + std::to_string(size) + " bytes, at most " + std::to_string(maxBytes) + ")";
+    return {};
 }
 
 #if ENG_POSIX_FILES
@@ -49,12 +54,8 @@ bool readPosix(const std::string& path, size_t maxBytes, std::vector<uint8_t>& b
         return false;
     }
     const uintmax_t size = uintmax_t(st.st_size);
-    if (size == 0) {
-        error = "empty";
-        return false;
-    }
-    if (size > maxBytes) {
-        error = tooLarge(size, maxBytes);
+    if (std::string refusal = sizeRefusal(size, maxBytes); !refusal.empty()) {
+        error = std::move(refusal);
         return false;
     }
     bytes.resize(size_t(size));
@@ -95,12 +96,8 @@ bool readPortable(const std::string& path, size_t maxBytes, std::vector<uint8_t>
         error = "cannot be read (" + ec.message() + ")";
         return false;
     }
-    if (size == 0) {
-        error = "empty";
-        return false;
-    }
-    if (size > maxBytes) {
-        error = tooLarge(size, maxBytes);
+    if (std::string refusal = sizeRefusal(size, maxBytes); !refusal.empty()) {
+        error = std::move(refusal);
         return false;
     }
     std::ifstream in(path, std::ios::binary);
