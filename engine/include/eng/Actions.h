@@ -439,7 +439,9 @@ public:
     double getExactDuration() const { return _exactDuration; }
 
 protected:
-    void setExactDuration(double seconds);
+    /// Sets the duration in seconds, kept exactly; refuses what initWithDuration refuses (a
+    /// negative or non-finite duration, also one too long for a float).
+    bool initWithExactDuration(double seconds);
     /// The forward path of advanceTo(); same contract.
     virtual double run(double seconds) = 0;
     /// Stops the children that run now.

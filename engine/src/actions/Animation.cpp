@@ -71,9 +71,7 @@ bool Animate::initWithAnimation(Animation* animation) {
     }
     _loopDuration = at;
     double total = _loopDuration * double(_animation->getLoops());
-    if (!initWithDuration(float(total))) return false;
-    setExactDuration(total);
-    return true;
+    return initWithExactDuration(total);
 }
 
 void Animate::startWithTarget(Node* target) {

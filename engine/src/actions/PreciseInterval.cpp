@@ -2,9 +2,10 @@
 
 namespace eng {
 
-void PreciseInterval::setExactDuration(double seconds) {
+bool PreciseInterval::initWithExactDuration(double seconds) {
+    if (!initWithDuration(float(seconds))) return false;
     _exactDuration = seconds;
-    _duration = float(seconds);
+    return true;
 }
 
 void PreciseInterval::startWithTarget(Node* target) {

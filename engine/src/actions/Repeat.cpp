@@ -11,11 +11,10 @@ bool RepeatBase::initWithAction(FiniteTimeAction* inner, uint64_t times, bool fo
     if (!inner) return false;
     _round = detail::exactDuration(inner);
     double total = forever ? _round : _round * double(times);
-    if (!initWithDuration(float(total))) return false;
+    if (!initWithExactDuration(total)) return false;
     _inner = RefPtr<FiniteTimeAction>(inner);
     _times = times;
     _forever = forever;
-    setExactDuration(total);
     return true;
 }
 

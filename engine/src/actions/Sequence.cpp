@@ -22,9 +22,7 @@ bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
         total += slot.duration;
         _slots.push_back(std::move(slot));
     }
-    if (!initWithDuration(float(total))) return false;
-    setExactDuration(total);
-    return true;
+    return initWithExactDuration(total);
 }
 
 void Sequence::startWithTarget(Node* target) {

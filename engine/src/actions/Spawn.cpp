@@ -25,9 +25,7 @@ bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
         longest = std::max(longest, slot.duration);
         _slots.push_back(std::move(slot));
     }
-    if (!initWithDuration(float(longest))) return false;
-    setExactDuration(longest);
-    return true;
+    return initWithExactDuration(longest);
 }
 
 void Spawn::startWithTarget(Node* target) {
