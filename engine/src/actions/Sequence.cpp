@@ -90,11 +90,7 @@ void Sequence::onStop() {
     }
 }
 
-Sequence* Sequence::clone() const {
-    std::vector<FiniteTimeAction*> copies;
-    for (const Slot& s : _slots) copies.push_back(detail::asAction(s.action->clone()));
-    return create(copies);
-}
+Sequence* Sequence::clone() const { return create(detail::copiesOf(_slots)); }
 
 Sequence* Sequence::reverse() const {
     std::vector<FiniteTimeAction*> reversed;

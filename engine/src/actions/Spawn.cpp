@@ -109,11 +109,7 @@ void Spawn::onStop() {
     }
 }
 
-Spawn* Spawn::clone() const {
-    std::vector<FiniteTimeAction*> copies;
-    for (const Slot& s : _slots) copies.push_back(detail::asAction(s.action->clone()));
-    return create(copies);
-}
+Spawn* Spawn::clone() const { return create(detail::copiesOf(_slots)); }
 
 Spawn* Spawn::reverse() const {
     // Played backwards, a shorter child ends with the spawn, so it waits for its turn first.
