@@ -526,6 +526,11 @@ private:
         double finishedAt = 0.0;
     };
     bool init(const std::vector<FiniteTimeAction*>& actions);
+    /// Starts every child, in order, in the spawn's first frame. False when a child's start
+    /// stopped or restarted the spawn.
+    bool beginChildren(uint64_t generation);
+    /// True for the children as long as the spawn itself: they end with it.
+    bool endsWithSpawn(const Slot& slot) const;
 
     std::vector<Slot> _slots;
     bool _begun = false;

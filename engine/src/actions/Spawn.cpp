@@ -28,6 +28,21 @@ bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
     return initWithExactDuration(longest);
 }
 
+bool Spawn::beginChildren(uint64_t generation) {
+    _begun = true;
+    for (Slot& s : _slots) {
+        s.started = true;
+        s.action->startWithTarget(_target);
+        if (interrupted(generation)) return false;
+    }
+    return true;
+}
+
+bool Spawn::endsWithSpawn(const Slot& slot) const {
+    const double total = getExactDuration();
+    return slot.duration >= total - 1e-9 * std::max(1.0, total);
+}
+
 void Spawn::startWithTarget(Node* target) {
     PreciseInterval::startWithTarget(target);
     _begun = false;
@@ -40,14 +55,7 @@ void Spawn::startWithTarget(Node* target) {
 
 double Spawn::run(double seconds) {
     uint64_t generation = _generation;
-    if (!_begun) {
-        _begun = true;
-        for (Slot& s : _slots) {
-            s.started = true;
-            s.action->startWithTarget(_target);
-            if (interrupted(generation)) return -1.0;
-        }
-    }
+    if (!_begun && !beginChildren(generation)) return -1.0;
     bool all = true;
     double lastEnd = 0.0;
     for (Slot& s : _slots) {
@@ -72,21 +80,14 @@ double Spawn::run(double seconds) {
 void Spawn::update(float t) {
     if (!_running) return;
     uint64_t generation = _generation;
-    if (!_begun) {
-        _begun = true;
-        for (Slot& s : _slots) {
-            s.started = true;
-            s.action->startWithTarget(_target);
-            if (interrupted(generation)) return;
-        }
-    }
+    if (!_begun && !beginChildren(generation)) return;
     const double total = getExactDuration();
     const double time = double(t) * total;
     for (Slot& s : _slots) {
         if (s.finished) continue;
         // The longest children end with the spawn and follow bent time past both ends; shorter
         // ones are clamped to their own span and finish when they reach its end.
-        bool longest = s.duration >= total - 1e-9 * std::max(1.0, total);
+        bool longest = endsWithSpawn(s);
         double local = longest ? time : std::clamp(time, 0.0, s.duration);
         bool finished = detail::warpChild(s.action.get(), local, longest && s.duration > 0.0);
         if (interrupted(generation)) return;
@@ -118,7 +119,7 @@ Spawn* Spawn::reverse() const {
     for (const Slot& s : _slots) {
         FiniteTimeAction* r = detail::asAction(s.action->reverse());
         if (!r) return nullptr;
-        if (s.duration < total - 1e-9 * std::max(1.0, total))
+        if (!endsWithSpawn(s))
             r = Sequence::create(DelayTime::create(float(total - s.duration)), r);
         reversed.push_back(r);
     }
