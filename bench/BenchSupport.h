@@ -6,6 +6,9 @@
 #include <eng/Director.h>
 #include <eng/Renderer.h>
 
+#include <cstdint>
+#include <functional>
+
 namespace bench {
 
 constexpr float kFrame = 1.0f / 60.0f;
@@ -13,6 +16,30 @@ constexpr float kFrame = 1.0f / 60.0f;
 /// Heap allocations (operator new) made by the whole program so far; the benchmark binary
 /// counts them (touch_bench.cpp), so a benchmark reports how many its measured work makes.
 long allocationCount();
+
+/// True when the placeholder asset pack holds `picture` (one the benchmark's scene shows);
+/// otherwise the benchmark is skipped with an error that says to build the pack.
+bool needPack(benchmark::State& state, const char* picture);
+
+/// A headless director running one game scene on the placeholder pack, as the game leaves
+/// it on a phone: the director, the textures and the audio (no device) start afresh, the log
+/// is quiet, every random source is seeded with `seed`, the game state is back at launch with
+/// the phone layout, then `chooseGame` sets what the scene opens on (which game, which
+/// number) and `makeScene()` runs on a 1024 x 768 view. No frame has run yet: `run` them.
+/// Going away resets the director and the audio and puts the game state back.
+class GameOnPack {
+public:
+    explicit GameOnPack(eng::Scene* (*makeScene)(), const std::function<void()>& chooseGame = {},
+                        uint32_t seed = 1);
+    ~GameOnPack();
+    GameOnPack(const GameOnPack&) = delete;
+    GameOnPack& operator=(const GameOnPack&) = delete;
+
+    /// Runs the director for `seconds` of frames of 1/60 s (whole frames, rounded down).
+    static void run(double seconds);
+    /// The running scene's first child: the game's layer.
+    static eng::Node* layer();
+};
 
 /// Times drawing the running scene once per iteration with `renderer` (the frame's update
 /// runs untimed before each draw) and reports the copies and triangles per frame.

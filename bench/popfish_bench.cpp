@@ -18,16 +18,9 @@
 
 #include "BenchSupport.h"
 
-#include <eng/Audio.h>
 #include <eng/Director.h>
-#include <eng/GLView.h>
-#include <eng/Log.h>
 #include <eng/Physics.h>
-#include <eng/Random.h>
 #include <eng/Ref.h>
-#include <eng/Texture.h>
-
-#include <filesystem>
 
 #include "core/GameState.h"
 #include "games/BallonPop.h"
@@ -37,54 +30,20 @@ namespace {
 
 using bench::kFrame;
 
-const char* assetFolder() {
-#ifdef TILKO_DEFAULT_ASSETS
-    return TILKO_DEFAULT_ASSETS;
-#else
-    return "build/assets";
-#endif
-}
+constexpr const char* kBalloonPicture = "bg_balloon_pop.png";
 
 /// A headless director running one scene of a game on the pack, as the world map opens it.
 template <class Game>
-class Running {
+class Running : public bench::GameOnPack {
 public:
-    Running(int whichGame, eng::Scene* (*make)()) {
-        eng::Director::reset();
-        eng::setLogToStderr(false);
-        eng::seedAll(1);
-        resetGameState();
-        isIphone = true;
-        I5Width = 44.0f;
-        WhichGameMiniGame = whichGame;
-        eng::TextureCache::getInstance()->removeAllTextures();
-        eng::TextureCache::getInstance()->setSearchPath(assetFolder());
-        eng::AudioEngine::reset();
-        eng::AudioEngine::useDevice(false);
-        eng::AudioEngine::getInstance()->setSearchPath(assetFolder());
-        auto* d = eng::Director::getInstance();
-        auto* view = eng::GLView::createHeadless(eng::Size(1024, 768));
-        view->setDesignResolutionSize(1024, 768, eng::ResolutionPolicy::EXACT_FIT);
-        d->setOpenGLView(view);
-        d->runWithScene(make());
-        d->mainLoop(kFrame);
-        game = dynamic_cast<Game*>(d->getRunningScene()->getChildren()[0]);
-        for (int f = 0; f < 10 * 60; ++f) d->mainLoop(kFrame);
-    }
-    ~Running() {
-        eng::Director::reset();
-        eng::AudioEngine::reset();
-        eng::drainReleasePool();
-        resetGameState();
+    Running(int whichGame, eng::Scene* (*make)())
+        : GameOnPack(make, [whichGame] { WhichGameMiniGame = whichGame; }) {
+        eng::Director::getInstance()->mainLoop(kFrame);
+        game = dynamic_cast<Game*>(layer());
+        run(10.0);
     }
     Game* game = nullptr;
 };
-
-bool needPack(benchmark::State& state) {
-    if (std::filesystem::exists(std::filesystem::path(assetFolder()) / "bg_balloon_pop.png")) return true;
-    state.SkipWithError("the placeholder asset pack is missing: build the 'assets' target");
-    return false;
-}
 
 template <class Game>
 void timeBuilds(benchmark::State& state, eng::Scene* (*make)()) {
@@ -102,7 +61,7 @@ void timeBuilds(benchmark::State& state, eng::Scene* (*make)()) {
 }
 
 void BM_BalloonPopPhysicsStep(benchmark::State& state) {
-    if (!needPack(state)) return;
+    if (!bench::needPack(state, kBalloonPicture)) return;
     Running<BallonPop> running(3, &BallonPop::createScene);
     eng::PhysicsWorld* world = running.game ? running.game->getPhysicsWorld() : nullptr;
     if (!world || world->getAllBodies().size() != 12) {
@@ -114,7 +73,7 @@ void BM_BalloonPopPhysicsStep(benchmark::State& state) {
 BENCHMARK(BM_BalloonPopPhysicsStep)->Unit(benchmark::kMicrosecond);
 
 void BM_BalloonPopFrame(benchmark::State& state) {
-    if (!needPack(state)) return;
+    if (!bench::needPack(state, kBalloonPicture)) return;
     Running<BallonPop> running(3, &BallonPop::createScene);
     auto* d = eng::Director::getInstance();
     for (auto _ : state) d->mainLoop(kFrame);
@@ -122,14 +81,14 @@ void BM_BalloonPopFrame(benchmark::State& state) {
 BENCHMARK(BM_BalloonPopFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_BalloonPopBuild(benchmark::State& state) {
-    if (!needPack(state)) return;
+    if (!bench::needPack(state, kBalloonPicture)) return;
     Running<BallonPop> running(3, &BallonPop::createScene);
     timeBuilds<BallonPop>(state, &BallonPop::createScene);
 }
 BENCHMARK(BM_BalloonPopBuild)->Unit(benchmark::kMillisecond);
 
 void BM_FishingUpdate(benchmark::State& state) {
-    if (!needPack(state)) return;
+    if (!bench::needPack(state, kBalloonPicture)) return;
     Running<FindMaxNumber> running(6, &FindMaxNumber::createScene);
     if (!running.game) {
         state.SkipWithError("no fishing game");
@@ -140,7 +99,7 @@ void BM_FishingUpdate(benchmark::State& state) {
 BENCHMARK(BM_FishingUpdate)->Unit(benchmark::kMicrosecond);
 
 void BM_FishingFrame(benchmark::State& state) {
-    if (!needPack(state)) return;
+    if (!bench::needPack(state, kBalloonPicture)) return;
     Running<FindMaxNumber> running(6, &FindMaxNumber::createScene);
     auto* d = eng::Director::getInstance();
     for (auto _ : state) d->mainLoop(kFrame);
@@ -148,7 +107,7 @@ void BM_FishingFrame(benchmark::State& state) {
 BENCHMARK(BM_FishingFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_FishingBuild(benchmark::State& state) {
-    if (!needPack(state)) return;
+    if (!bench::needPack(state, kBalloonPicture)) return;
     Running<FindMaxNumber> running(6, &FindMaxNumber::createScene);
     timeBuilds<FindMaxNumber>(state, &FindMaxNumber::createScene);
 }

@@ -14,16 +14,9 @@
 
 #include "BenchSupport.h"
 
-#include <eng/Audio.h>
 #include <eng/Director.h>
-#include <eng/GLView.h>
-#include <eng/Log.h>
-#include <eng/Random.h>
 #include <eng/Ref.h>
 #include <eng/Renderer.h>
-#include <eng/Texture.h>
-
-#include <filesystem>
 
 #include "core/GameState.h"
 #include "games/BikeRide.h"
@@ -32,63 +25,25 @@ namespace {
 
 using bench::kFrame;
 
-const char* assetFolder() {
-#ifdef TILKO_DEFAULT_ASSETS
-    return TILKO_DEFAULT_ASSETS;
-#else
-    return "build/assets";
-#endif
-}
+constexpr const char* kRidePicture = "bg_bike_ride_1.png";
 
 /// A headless director running one scooter ride on the pack, with the ride button held.
-class RunningRide {
+class RunningRide : public bench::GameOnPack {
 public:
-    RunningRide() {
-        eng::Director::reset();
-        eng::setLogToStderr(false);
-        eng::seedAll(1);
-        resetGameState();
-        isIphone = true;
-        I5Width = 44.0f;
-        WhichGameMiniGame = 9;
-        eng::TextureCache::getInstance()->removeAllTextures();
-        eng::TextureCache::getInstance()->setSearchPath(assetFolder());
-        eng::AudioEngine::reset();
-        eng::AudioEngine::useDevice(false);
-        eng::AudioEngine::getInstance()->setSearchPath(assetFolder());
+    RunningRide() : GameOnPack(&BikeRide::createScene, [] { WhichGameMiniGame = 9; }) {
         auto* d = eng::Director::getInstance();
-        auto* view = eng::GLView::createHeadless(eng::Size(1024, 768));
-        view->setDesignResolutionSize(1024, 768, eng::ResolutionPolicy::EXACT_FIT);
-        d->setOpenGLView(view);
-        d->runWithScene(BikeRide::createScene());
         d->mainLoop(kFrame);
-        ride = dynamic_cast<BikeRide*>(d->getRunningScene()->getChildren()[0]);
+        ride = dynamic_cast<BikeRide*>(layer());
         eng::Rect button = ride->getRideButton()->getWorldBoundingBox();
         d->queueTouch(eng::EventDispatcher::Phase::Began, 0,
                       d->convertToUI(eng::Vec2(button.getMidX(), button.getMidY())));
-        for (int f = 0; f < 20 * 60; ++f) d->mainLoop(kFrame);
-    }
-    ~RunningRide() {
-        eng::Director::getInstance()->setRenderer(nullptr);
-        eng::Director::reset();
-        eng::AudioEngine::reset();
-        eng::drainReleasePool();
-        resetGameState();
-    }
-    static bool packPresent() {
-        return std::filesystem::exists(std::filesystem::path(assetFolder()) / "bg_bike_ride_1.png");
+        run(20.0);
     }
     BikeRide* ride = nullptr;
 };
 
-bool needPack(benchmark::State& state) {
-    if (RunningRide::packPresent()) return true;
-    state.SkipWithError("the placeholder asset pack is missing: build the 'assets' target");
-    return false;
-}
-
 void BM_RideUpdate(benchmark::State& state) {
-    if (!needPack(state)) return;
+    if (!bench::needPack(state, kRidePicture)) return;
     RunningRide running;
     if (!running.ride || !running.ride->isRiding()) {
         state.SkipWithError("the ride did not start");
@@ -99,7 +54,7 @@ void BM_RideUpdate(benchmark::State& state) {
 BENCHMARK(BM_RideUpdate)->Unit(benchmark::kMicrosecond);
 
 void BM_RideFrame(benchmark::State& state) {
-    if (!needPack(state)) return;
+    if (!bench::needPack(state, kRidePicture)) return;
     RunningRide running;
     auto* d = eng::Director::getInstance();
     for (auto _ : state) d->mainLoop(kFrame);
@@ -108,7 +63,7 @@ void BM_RideFrame(benchmark::State& state) {
 BENCHMARK(BM_RideFrame)->Iterations(1800)->Unit(benchmark::kMicrosecond);
 
 void BM_RideRender(benchmark::State& state) {
-    if (!needPack(state)) return;
+    if (!bench::needPack(state, kRidePicture)) return;
     RunningRide running;
     auto renderer = eng::Renderer::createSoftware(1024, 768);
     bench::timeDrawnFrames(state, renderer.get());
@@ -116,7 +71,7 @@ void BM_RideRender(benchmark::State& state) {
 BENCHMARK(BM_RideRender)->Unit(benchmark::kMillisecond);
 
 void BM_RideBuild(benchmark::State& state) {
-    if (!needPack(state)) return;
+    if (!bench::needPack(state, kRidePicture)) return;
     RunningRide running;
     size_t layers = 0;
     for (auto _ : state) {

@@ -17,19 +17,12 @@
 
 #include "BenchSupport.h"
 
-#include <eng/Audio.h>
 #include <eng/Director.h>
-#include <eng/GLView.h>
-#include <eng/Log.h>
-#include <eng/Random.h>
 #include <eng/Ref.h>
-#include <eng/Texture.h>
 #include <eng/Touch.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <filesystem>
-#include <new>
+#include <algorithm>
+#include <vector>
 
 #include "Pictures.h"
 #include "Png.h"
@@ -43,44 +36,18 @@ namespace {
 
 using bench::kFrame;
 
-const char* assetFolder() {
-#ifdef TILKO_DEFAULT_ASSETS
-    return TILKO_DEFAULT_ASSETS;
-#else
-    return "build/assets";
-#endif
-}
+constexpr const char* kTracingPicture = "character_8_2_1.png";
 
 /// A headless director running the tracing scene for number n on the pack.
-class RunningTracing {
+class RunningTracing : public bench::GameOnPack {
 public:
-    explicit RunningTracing(int n) {
-        eng::Director::reset();
-        eng::setLogToStderr(false);
-        eng::seedAll(1);
-        resetGameState();
-        isIphone = true;
-        I5Width = 44.0f;
-        WhichGameMiniGame = 1;
-        whichCapitalLetter = n;
-        eng::TextureCache::getInstance()->removeAllTextures();
-        eng::TextureCache::getInstance()->setSearchPath(assetFolder());
-        eng::AudioEngine::reset();
-        eng::AudioEngine::useDevice(false);
-        eng::AudioEngine::getInstance()->setSearchPath(assetFolder());
-        auto* d = eng::Director::getInstance();
-        auto* view = eng::GLView::createHeadless(eng::Size(1024, 768));
-        view->setDesignResolutionSize(1024, 768, eng::ResolutionPolicy::EXACT_FIT);
-        d->setOpenGLView(view);
-        d->runWithScene(AbcWriteCapital::createScene());
-        for (int f = 0; f < 5 * 60; ++f) d->mainLoop(kFrame);
-        game = dynamic_cast<AbcWriteCapital*>(d->getRunningScene()->getChildren()[0]);
-    }
-    ~RunningTracing() {
-        eng::Director::reset();
-        eng::AudioEngine::reset();
-        eng::drainReleasePool();
-        resetGameState();
+    explicit RunningTracing(int n)
+        : GameOnPack(&AbcWriteCapital::createScene, [n] {
+              WhichGameMiniGame = 1;
+              whichCapitalLetter = n;
+          }) {
+        run(5.0);
+        game = dynamic_cast<AbcWriteCapital*>(layer());
     }
     /// A finger along every stroke, four points a frame, lifted at each stroke's end.
     void writeNumber() {
@@ -99,18 +66,11 @@ public:
             d->mainLoop(kFrame);
         }
     }
-    static bool packPresent() { return std::filesystem::exists(std::filesystem::path(assetFolder()) / "character_8_2_1.png"); }
     AbcWriteCapital* game = nullptr;
 };
 
-bool needPack(benchmark::State& state) {
-    if (RunningTracing::packPresent()) return true;
-    state.SkipWithError("the placeholder asset pack is missing: build the 'assets' target");
-    return false;
-}
-
 void BM_TracingFrame(benchmark::State& state) {
-    if (!needPack(state)) return;
+    if (!bench::needPack(state, kTracingPicture)) return;
     RunningTracing running(8);
     if (state.range(0) == 1) {
         running.writeNumber();
@@ -125,7 +85,7 @@ void BM_TracingFrame(benchmark::State& state) {
 BENCHMARK(BM_TracingFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_TracingMove(benchmark::State& state) {
-    if (!needPack(state)) return;
+    if (!bench::needPack(state, kTracingPicture)) return;
     RunningTracing running(8);
     AbcWriteCapital* game = running.game;
     // Two points beside the first piece of the 8, inside its picture's box: the piece is due,
@@ -153,7 +113,7 @@ void BM_TracingMove(benchmark::State& state) {
 BENCHMARK(BM_TracingMove)->Unit(benchmark::kMicrosecond);
 
 void BM_TracingBuild(benchmark::State& state) {
-    if (!needPack(state)) return;
+    if (!bench::needPack(state, kTracingPicture)) return;
     RunningTracing running(18);  // the most strokes and nearly the most pieces
     size_t layers = 0;
     for (auto _ : state) {

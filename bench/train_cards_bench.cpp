@@ -14,16 +14,9 @@
 
 #include "BenchSupport.h"
 
-#include <eng/Audio.h>
 #include <eng/Director.h>
-#include <eng/GLView.h>
-#include <eng/Log.h>
-#include <eng/Random.h>
 #include <eng/Ref.h>
-#include <eng/Texture.h>
 #include <eng/Touch.h>
-
-#include <filesystem>
 
 #include "core/GameState.h"
 #include "games/CardMatch.h"
@@ -33,55 +26,17 @@ namespace {
 
 using bench::kFrame;
 
-const char* assetFolder() {
-#ifdef TILKO_DEFAULT_ASSETS
-    return TILKO_DEFAULT_ASSETS;
-#else
-    return "build/assets";
-#endif
-}
+// The train's background: the cards' benchmarks look for it too, as the pack comes whole.
+constexpr const char* kTrainPicture = "bg_find_missing.png";
 
 /// A headless director running one game scene on the pack for `seconds` before measuring.
-class RunningGame {
+class RunningGame : public bench::GameOnPack {
 public:
-    RunningGame(int game, eng::Scene* (*make)(), double seconds) {
-        eng::Director::reset();
-        eng::setLogToStderr(false);
-        eng::seedAll(1);
-        resetGameState();
-        isIphone = true;
-        I5Width = 44.0f;
-        WhichGameMiniGame = game;
-        eng::TextureCache::getInstance()->removeAllTextures();
-        eng::TextureCache::getInstance()->setSearchPath(assetFolder());
-        eng::AudioEngine::reset();
-        eng::AudioEngine::useDevice(false);
-        eng::AudioEngine::getInstance()->setSearchPath(assetFolder());
-        auto* d = eng::Director::getInstance();
-        auto* view = eng::GLView::createHeadless(eng::Size(1024, 768));
-        view->setDesignResolutionSize(1024, 768, eng::ResolutionPolicy::EXACT_FIT);
-        d->setOpenGLView(view);
-        d->runWithScene(make());
-        for (int f = 0; f < int(seconds * 60); ++f) d->mainLoop(kFrame);
-        layer = d->getRunningScene()->getChildren()[0];
+    RunningGame(int game, eng::Scene* (*make)(), double seconds)
+        : GameOnPack(make, [game] { WhichGameMiniGame = game; }) {
+        run(seconds);
     }
-    ~RunningGame() {
-        eng::Director::reset();
-        eng::AudioEngine::reset();
-        eng::drainReleasePool();
-        resetGameState();
-    }
-    static bool packPresent() {
-        return std::filesystem::exists(std::filesystem::path(assetFolder()) / "bg_find_missing.png");
-    }
-    eng::Node* layer = nullptr;
 };
-
-bool needPack(benchmark::State& state) {
-    if (RunningGame::packPresent()) return true;
-    state.SkipWithError("the placeholder asset pack is missing: build the 'assets' target");
-    return false;
-}
 
 void timeFrames(benchmark::State& state) {
     auto* d = eng::Director::getInstance();
@@ -100,23 +55,23 @@ void timeBuilds(benchmark::State& state, eng::Scene* (*make)()) {
 }
 
 void BM_TrainFrame(benchmark::State& state) {
-    if (!needPack(state)) return;
+    if (!bench::needPack(state, kTrainPicture)) return;
     RunningGame train(7, &FindMissingNumber::createScene, 12.0);  // standing, the hint looping
     timeFrames(state);
 }
 BENCHMARK(BM_TrainFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_TrainBuild(benchmark::State& state) {
-    if (!needPack(state)) return;
+    if (!bench::needPack(state, kTrainPicture)) return;
     RunningGame train(7, &FindMissingNumber::createScene, 1.0);
     timeBuilds(state, &FindMissingNumber::createScene);
 }
 BENCHMARK(BM_TrainBuild)->Unit(benchmark::kMillisecond);
 
 void BM_TrainDragMove(benchmark::State& state) {
-    if (!needPack(state)) return;
+    if (!bench::needPack(state, kTrainPicture)) return;
     RunningGame running(7, &FindMissingNumber::createScene, 12.0);
-    auto* train = static_cast<FindMissingNumber*>(running.layer);
+    auto* train = static_cast<FindMissingNumber*>(running.layer());
     auto* d = eng::Director::getInstance();
     int wrong = train->getCard(1)->getTag() == train->getTargetNo() ? 2 : 1;
     eng::Rect card = train->getCard(wrong)->getWorldBoundingBox();
@@ -138,14 +93,14 @@ void BM_TrainDragMove(benchmark::State& state) {
 BENCHMARK(BM_TrainDragMove)->Unit(benchmark::kNanosecond);
 
 void BM_CardsFrame(benchmark::State& state) {
-    if (!needPack(state)) return;
+    if (!bench::needPack(state, kTrainPicture)) return;
     RunningGame cards(8, &CardMatch::createScene, 6.0);  // memorised, face down
     timeFrames(state);
 }
 BENCHMARK(BM_CardsFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_CardsBuild(benchmark::State& state) {
-    if (!needPack(state)) return;
+    if (!bench::needPack(state, kTrainPicture)) return;
     RunningGame cards(8, &CardMatch::createScene, 1.0);
     timeBuilds(state, &CardMatch::createScene);
 }

@@ -18,16 +18,10 @@
 
 #include "BenchSupport.h"
 
-#include <eng/Audio.h>
 #include <eng/Director.h>
-#include <eng/GLView.h>
-#include <eng/Log.h>
-#include <eng/Random.h>
 #include <eng/Ref.h>
 #include <eng/Renderer.h>
-#include <eng/Texture.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -38,55 +32,20 @@ namespace {
 
 using bench::kFrame;
 
-const char* assetFolder() {
-#ifdef TILKO_DEFAULT_ASSETS
-    return TILKO_DEFAULT_ASSETS;
-#else
-    return "build/assets";
-#endif
-}
+constexpr const char* kMapPicture = "bg_day.png";
 
-/// A headless director running one world map on the pack, as start-up leaves the game.
-class RunningMap {
+/// A headless director running one world map on the pack, as start-up leaves the game,
+/// scrolled to `offset`.
+class RunningMap : public bench::GameOnPack {
 public:
-    explicit RunningMap(float offset) {
-        eng::Director::reset();
-        eng::setLogToStderr(false);
-        eng::seedAll(1);
-        resetGameState();
-        isIphone = true;
-        I5Width = 44.0f;
-        worldLastPos = eng::Vec2(offset, 0.0f);
-        eng::TextureCache::getInstance()->removeAllTextures();
-        eng::TextureCache::getInstance()->setSearchPath(assetFolder());
-        eng::AudioEngine::reset();
-        eng::AudioEngine::useDevice(false);
-        eng::AudioEngine::getInstance()->setSearchPath(assetFolder());
-        auto* d = eng::Director::getInstance();
-        auto* view = eng::GLView::createHeadless(eng::Size(1024, 768));
-        view->setDesignResolutionSize(1024, 768, eng::ResolutionPolicy::EXACT_FIT);
-        d->setOpenGLView(view);
-        d->runWithScene(DemoLavelScreen::createScene());
-        for (int f = 0; f < 6 * 60; ++f) d->mainLoop(kFrame);
+    explicit RunningMap(float offset)
+        : GameOnPack(&DemoLavelScreen::createScene, [offset] { worldLastPos = eng::Vec2(offset, 0.0f); }) {
+        run(6.0);
     }
-    ~RunningMap() {
-        eng::Director::getInstance()->setRenderer(nullptr);
-        eng::Director::reset();
-        eng::AudioEngine::reset();
-        eng::drainReleasePool();
-        resetGameState();
-    }
-    static bool packPresent() { return std::filesystem::exists(std::filesystem::path(assetFolder()) / "bg_day.png"); }
 };
 
-bool needPack(benchmark::State& state) {
-    if (RunningMap::packPresent()) return true;
-    state.SkipWithError("the placeholder asset pack is missing: build the 'assets' target");
-    return false;
-}
-
 void BM_WorldMapUpdate(benchmark::State& state) {
-    if (!needPack(state)) return;
+    if (!bench::needPack(state, kMapPicture)) return;
     RunningMap map(0.0f);
     auto* d = eng::Director::getInstance();
     for (auto _ : state) d->mainLoop(kFrame);
@@ -94,7 +53,7 @@ void BM_WorldMapUpdate(benchmark::State& state) {
 BENCHMARK(BM_WorldMapUpdate)->Unit(benchmark::kMicrosecond);
 
 void BM_WorldMapTouchDown(benchmark::State& state) {
-    if (!needPack(state)) return;
+    if (!bench::needPack(state, kMapPicture)) return;
     RunningMap map(0.0f);
     auto* d = eng::Director::getInstance();
     auto* dispatcher = d->getEventDispatcher();
@@ -116,7 +75,7 @@ void BM_WorldMapTouchDown(benchmark::State& state) {
 BENCHMARK(BM_WorldMapTouchDown)->Unit(benchmark::kMicrosecond);
 
 void BM_WorldMapRender(benchmark::State& state) {
-    if (!needPack(state)) return;
+    if (!bench::needPack(state, kMapPicture)) return;
     RunningMap map(float(state.range(0)));
     auto renderer = eng::Renderer::createSoftware(1024, 768);
     bench::timeDrawnFrames(state, renderer.get());
@@ -124,7 +83,7 @@ void BM_WorldMapRender(benchmark::State& state) {
 BENCHMARK(BM_WorldMapRender)->Arg(0)->Arg(-5496)->Unit(benchmark::kMillisecond);
 
 void BM_WorldMapBuild(benchmark::State& state) {
-    if (!needPack(state)) return;
+    if (!bench::needPack(state, kMapPicture)) return;
     RunningMap map(0.0f);
     for (auto _ : state) {
         eng::Scene* scene = DemoLavelScreen::createScene();
