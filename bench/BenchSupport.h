@@ -4,8 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <eng/Director.h>
+#include <eng/Layer.h>
+#include <eng/Ref.h>
 #include <eng/Renderer.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -40,6 +43,30 @@ public:
     /// The running scene's first child: the game's layer.
     static eng::Node* layer();
 };
+
+/// Times one whole frame of the running scene per iteration (its updates, timers and
+/// actions), no renderer attached.
+inline void timeFrames(benchmark::State& state) {
+    auto* d = eng::Director::getInstance();
+    for (auto _ : state) d->mainLoop(kFrame);
+}
+
+/// Times building a whole scene with `makeScene()` per iteration; each one, never run, is
+/// cleaned up and released untimed. Given `withoutLayer`, the benchmark is skipped with that
+/// error unless the scenes built came with one layer each.
+inline void timeBuilds(benchmark::State& state, eng::Scene* (*makeScene)(), const char* withoutLayer = nullptr) {
+    size_t layers = 0;
+    for (auto _ : state) {
+        eng::Scene* scene = makeScene();
+        benchmark::DoNotOptimize(scene);
+        state.PauseTiming();
+        layers += scene->getChildrenCount();
+        scene->cleanup();  // a scene never run still holds its actions and timers
+        eng::drainReleasePool();
+        state.ResumeTiming();
+    }
+    if (withoutLayer && layers != size_t(state.iterations())) state.SkipWithError(withoutLayer);
+}
 
 /// Times drawing the running scene once per iteration with `renderer` (the frame's update
 /// runs untimed before each draw) and reports the copies and triangles per frame.

@@ -14,7 +14,6 @@
 #include "BenchSupport.h"
 
 #include <eng/Director.h>
-#include <eng/Ref.h>
 #include <eng/Sprite.h>
 
 #include <memory>
@@ -58,22 +57,6 @@ void tap(const eng::Node* node) {
     d->mainLoop(kFrame);
 }
 
-void timeFrames(benchmark::State& state) {
-    auto* d = eng::Director::getInstance();
-    for (auto _ : state) d->mainLoop(kFrame);
-}
-
-void timeBuilds(benchmark::State& state, eng::Scene* (*make)()) {
-    for (auto _ : state) {
-        eng::Scene* scene = make();
-        benchmark::DoNotOptimize(scene);
-        state.PauseTiming();
-        scene->cleanup();  // a scene never run still holds its actions and timers
-        eng::drainReleasePool();
-        state.ResumeTiming();
-    }
-}
-
 void BM_NumberCountingFrame(benchmark::State& state) {
     if (!bench::needPack(state, kCountingPicture)) return;
     RunningGame running(2, &NumberCountingScene::createScene, 6.0);
@@ -82,21 +65,21 @@ void BM_NumberCountingFrame(benchmark::State& state) {
         while (game->isTouchLocked()) eng::Director::getInstance()->mainLoop(kFrame);
         tap(game->getObject(i));
     }
-    timeFrames(state);
+    bench::timeFrames(state);
 }
 BENCHMARK(BM_NumberCountingFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_NumberCountingBuild(benchmark::State& state) {
     if (!bench::needPack(state, kCountingPicture)) return;
     RunningGame running(2, &NumberCountingScene::createScene, 1.0);
-    timeBuilds(state, &NumberCountingScene::createScene);
+    bench::timeBuilds(state, &NumberCountingScene::createScene);
 }
 BENCHMARK(BM_NumberCountingBuild)->Unit(benchmark::kMillisecond);
 
 void BM_PickerBuild(benchmark::State& state) {
     if (!bench::needPack(state, kCountingPicture)) return;
     RunningGame running(2, &SelectNoScene::createScene, 1.0);
-    timeBuilds(state, &SelectNoScene::createScene);
+    bench::timeBuilds(state, &SelectNoScene::createScene);
 }
 BENCHMARK(BM_PickerBuild)->Unit(benchmark::kMillisecond);
 
@@ -108,14 +91,14 @@ void BM_ObjectCountingFrame(benchmark::State& state) {
         running.reset();
         running = std::make_unique<RunningGame>(5, &ObjectCountingScene::createScene, 2.0, seed);
     }
-    timeFrames(state);
+    bench::timeFrames(state);
 }
 BENCHMARK(BM_ObjectCountingFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_ObjectCountingBuild(benchmark::State& state) {
     if (!bench::needPack(state, kCountingPicture)) return;
     RunningGame running(5, &ObjectCountingScene::createScene, 1.0);
-    timeBuilds(state, &ObjectCountingScene::createScene);
+    bench::timeBuilds(state, &ObjectCountingScene::createScene);
 }
 BENCHMARK(BM_ObjectCountingBuild)->Unit(benchmark::kMillisecond);
 

@@ -20,7 +20,6 @@
 
 #include <eng/Director.h>
 #include <eng/Physics.h>
-#include <eng/Ref.h>
 
 #include "core/GameState.h"
 #include "games/BallonPop.h"
@@ -45,21 +44,6 @@ public:
     Game* game = nullptr;
 };
 
-template <class Game>
-void timeBuilds(benchmark::State& state, eng::Scene* (*make)()) {
-    size_t layers = 0;
-    for (auto _ : state) {
-        eng::Scene* scene = make();
-        benchmark::DoNotOptimize(scene);
-        state.PauseTiming();
-        layers += scene->getChildrenCount();
-        scene->cleanup();  // a scene never run still holds its actions and timers
-        eng::drainReleasePool();
-        state.ResumeTiming();
-    }
-    if (layers != size_t(state.iterations())) state.SkipWithError("a scene came without its layer");
-}
-
 void BM_BalloonPopPhysicsStep(benchmark::State& state) {
     if (!bench::needPack(state, kBalloonPicture)) return;
     Running<BallonPop> running(3, &BallonPop::createScene);
@@ -75,15 +59,14 @@ BENCHMARK(BM_BalloonPopPhysicsStep)->Unit(benchmark::kMicrosecond);
 void BM_BalloonPopFrame(benchmark::State& state) {
     if (!bench::needPack(state, kBalloonPicture)) return;
     Running<BallonPop> running(3, &BallonPop::createScene);
-    auto* d = eng::Director::getInstance();
-    for (auto _ : state) d->mainLoop(kFrame);
+    bench::timeFrames(state);
 }
 BENCHMARK(BM_BalloonPopFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_BalloonPopBuild(benchmark::State& state) {
     if (!bench::needPack(state, kBalloonPicture)) return;
     Running<BallonPop> running(3, &BallonPop::createScene);
-    timeBuilds<BallonPop>(state, &BallonPop::createScene);
+    bench::timeBuilds(state, &BallonPop::createScene, "a scene came without its layer");
 }
 BENCHMARK(BM_BalloonPopBuild)->Unit(benchmark::kMillisecond);
 
@@ -101,15 +84,14 @@ BENCHMARK(BM_FishingUpdate)->Unit(benchmark::kMicrosecond);
 void BM_FishingFrame(benchmark::State& state) {
     if (!bench::needPack(state, kBalloonPicture)) return;
     Running<FindMaxNumber> running(6, &FindMaxNumber::createScene);
-    auto* d = eng::Director::getInstance();
-    for (auto _ : state) d->mainLoop(kFrame);
+    bench::timeFrames(state);
 }
 BENCHMARK(BM_FishingFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_FishingBuild(benchmark::State& state) {
     if (!bench::needPack(state, kBalloonPicture)) return;
     Running<FindMaxNumber> running(6, &FindMaxNumber::createScene);
-    timeBuilds<FindMaxNumber>(state, &FindMaxNumber::createScene);
+    bench::timeBuilds(state, &FindMaxNumber::createScene, "a scene came without its layer");
 }
 BENCHMARK(BM_FishingBuild)->Unit(benchmark::kMillisecond);
 

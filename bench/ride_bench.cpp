@@ -15,7 +15,6 @@
 #include "BenchSupport.h"
 
 #include <eng/Director.h>
-#include <eng/Ref.h>
 #include <eng/Renderer.h>
 
 #include "core/GameState.h"
@@ -56,8 +55,7 @@ BENCHMARK(BM_RideUpdate)->Unit(benchmark::kMicrosecond);
 void BM_RideFrame(benchmark::State& state) {
     if (!bench::needPack(state, kRidePicture)) return;
     RunningRide running;
-    auto* d = eng::Director::getInstance();
-    for (auto _ : state) d->mainLoop(kFrame);
+    bench::timeFrames(state);
 }
 // 30 s of frames at most: the ride stays under way (it ends after its twentieth number).
 BENCHMARK(BM_RideFrame)->Iterations(1800)->Unit(benchmark::kMicrosecond);
@@ -73,17 +71,7 @@ BENCHMARK(BM_RideRender)->Unit(benchmark::kMillisecond);
 void BM_RideBuild(benchmark::State& state) {
     if (!bench::needPack(state, kRidePicture)) return;
     RunningRide running;
-    size_t layers = 0;
-    for (auto _ : state) {
-        eng::Scene* scene = BikeRide::createScene();
-        benchmark::DoNotOptimize(scene);
-        state.PauseTiming();
-        layers += scene->getChildrenCount();
-        scene->cleanup();  // a scene never run still holds its actions and timers
-        eng::drainReleasePool();
-        state.ResumeTiming();
-    }
-    if (layers != size_t(state.iterations())) state.SkipWithError("a ride scene came without its layer");
+    bench::timeBuilds(state, &BikeRide::createScene, "a ride scene came without its layer");
 }
 BENCHMARK(BM_RideBuild)->Unit(benchmark::kMillisecond);
 

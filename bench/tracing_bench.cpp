@@ -18,7 +18,6 @@
 #include "BenchSupport.h"
 
 #include <eng/Director.h>
-#include <eng/Ref.h>
 #include <eng/Touch.h>
 
 #include <algorithm>
@@ -79,8 +78,7 @@ void BM_TracingFrame(benchmark::State& state) {
             return;
         }
     }
-    auto* d = eng::Director::getInstance();
-    for (auto _ : state) d->mainLoop(kFrame);
+    bench::timeFrames(state);
 }
 BENCHMARK(BM_TracingFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -115,17 +113,7 @@ BENCHMARK(BM_TracingMove)->Unit(benchmark::kMicrosecond);
 void BM_TracingBuild(benchmark::State& state) {
     if (!bench::needPack(state, kTracingPicture)) return;
     RunningTracing running(18);  // the most strokes and nearly the most pieces
-    size_t layers = 0;
-    for (auto _ : state) {
-        eng::Scene* scene = AbcWriteCapital::createScene();
-        benchmark::DoNotOptimize(scene);
-        state.PauseTiming();
-        layers += scene->getChildrenCount();
-        scene->cleanup();  // a scene never run still holds its actions and timers
-        eng::drainReleasePool();
-        state.ResumeTiming();
-    }
-    if (layers != size_t(state.iterations())) state.SkipWithError("a tracing scene came without its layer");
+    bench::timeBuilds(state, &AbcWriteCapital::createScene, "a tracing scene came without its layer");
 }
 BENCHMARK(BM_TracingBuild)->Unit(benchmark::kMillisecond);
 

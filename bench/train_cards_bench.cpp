@@ -15,7 +15,6 @@
 #include "BenchSupport.h"
 
 #include <eng/Director.h>
-#include <eng/Ref.h>
 #include <eng/Touch.h>
 
 #include "core/GameState.h"
@@ -23,8 +22,6 @@
 #include "games/FindMissingNumber.h"
 
 namespace {
-
-using bench::kFrame;
 
 // The train's background: the cards' benchmarks look for it too, as the pack comes whole.
 constexpr const char* kTrainPicture = "bg_find_missing.png";
@@ -38,33 +35,17 @@ public:
     }
 };
 
-void timeFrames(benchmark::State& state) {
-    auto* d = eng::Director::getInstance();
-    for (auto _ : state) d->mainLoop(kFrame);
-}
-
-void timeBuilds(benchmark::State& state, eng::Scene* (*make)()) {
-    for (auto _ : state) {
-        eng::Scene* scene = make();
-        benchmark::DoNotOptimize(scene);
-        state.PauseTiming();
-        scene->cleanup();  // a scene never run still holds its actions and timers
-        eng::drainReleasePool();
-        state.ResumeTiming();
-    }
-}
-
 void BM_TrainFrame(benchmark::State& state) {
     if (!bench::needPack(state, kTrainPicture)) return;
     RunningGame train(7, &FindMissingNumber::createScene, 12.0);  // standing, the hint looping
-    timeFrames(state);
+    bench::timeFrames(state);
 }
 BENCHMARK(BM_TrainFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_TrainBuild(benchmark::State& state) {
     if (!bench::needPack(state, kTrainPicture)) return;
     RunningGame train(7, &FindMissingNumber::createScene, 1.0);
-    timeBuilds(state, &FindMissingNumber::createScene);
+    bench::timeBuilds(state, &FindMissingNumber::createScene);
 }
 BENCHMARK(BM_TrainBuild)->Unit(benchmark::kMillisecond);
 
@@ -95,14 +76,14 @@ BENCHMARK(BM_TrainDragMove)->Unit(benchmark::kNanosecond);
 void BM_CardsFrame(benchmark::State& state) {
     if (!bench::needPack(state, kTrainPicture)) return;
     RunningGame cards(8, &CardMatch::createScene, 6.0);  // memorised, face down
-    timeFrames(state);
+    bench::timeFrames(state);
 }
 BENCHMARK(BM_CardsFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_CardsBuild(benchmark::State& state) {
     if (!bench::needPack(state, kTrainPicture)) return;
     RunningGame cards(8, &CardMatch::createScene, 1.0);
-    timeBuilds(state, &CardMatch::createScene);
+    bench::timeBuilds(state, &CardMatch::createScene);
 }
 BENCHMARK(BM_CardsBuild)->Unit(benchmark::kMillisecond);
 

@@ -19,7 +19,6 @@
 #include "BenchSupport.h"
 
 #include <eng/Director.h>
-#include <eng/Ref.h>
 #include <eng/Renderer.h>
 
 #include <memory>
@@ -47,8 +46,7 @@ public:
 void BM_WorldMapUpdate(benchmark::State& state) {
     if (!bench::needPack(state, kMapPicture)) return;
     RunningMap map(0.0f);
-    auto* d = eng::Director::getInstance();
-    for (auto _ : state) d->mainLoop(kFrame);
+    bench::timeFrames(state);
 }
 BENCHMARK(BM_WorldMapUpdate)->Unit(benchmark::kMicrosecond);
 
@@ -85,14 +83,7 @@ BENCHMARK(BM_WorldMapRender)->Arg(0)->Arg(-5496)->Unit(benchmark::kMillisecond);
 void BM_WorldMapBuild(benchmark::State& state) {
     if (!bench::needPack(state, kMapPicture)) return;
     RunningMap map(0.0f);
-    for (auto _ : state) {
-        eng::Scene* scene = DemoLavelScreen::createScene();
-        benchmark::DoNotOptimize(scene);
-        state.PauseTiming();
-        scene->cleanup();  // a scene never run still holds its actions and timers
-        eng::drainReleasePool();
-        state.ResumeTiming();
-    }
+    bench::timeBuilds(state, &DemoLavelScreen::createScene);
 }
 BENCHMARK(BM_WorldMapBuild)->Unit(benchmark::kMillisecond);
 
