@@ -109,6 +109,11 @@ Sprite* addCloud(Node* layer, const CloudSet& clouds) {
 namespace {
 constexpr int kOverlayZ = 9999;
 constexpr uint8_t kPressed = 253;
+
+// An overlay button's press: scale to 0.9·sx and back to sx, 0.5 s each way.
+FiniteTimeAction* pressPulse(const Scale& scale) {
+    return Sequence::create(ScaleTo::create(0.5f, 0.9f * scale.sx), ScaleTo::create(0.5f, scale.sx));
+}
 }  // namespace
 
 Layer* makeOverlay(Node* game, int z) {
@@ -141,25 +146,41 @@ WellDone addWellDone(Layer* overlay, const Scale& scale) {
     return w;
 }
 
-bool buttonReady(const Sprite* button, const Node* overlay, Vec2 p) {
+bool buttonFree(const Sprite* button, const Node* overlay, Vec2 p) {
     return button && button->getBoundingBox().containsPoint(p) && button->getNumberOfRunningActions() == 0 &&
-           overlayShown(overlay) && button->getOpacity() == 255;
+           overlayShown(overlay);
+}
+
+bool buttonReady(const Sprite* button, const Node* overlay, Vec2 p) {
+    return buttonFree(button, overlay, p) && button->getOpacity() == 255;
 }
 
 void pressButton(Sprite* button, const Scale& scale) {
-    button->runAction(Sequence::create(ScaleTo::create(0.5f, 0.9f * scale.sx), ScaleTo::create(0.5f, scale.sx)));
+    button->runAction(pressPulse(scale));
     button->setOpacity(kPressed);
 }
 
-void goHome(Sprite* home, const Scale& scale) {
-    pressButton(home, scale);
-    CallSoundFirstTime = false;
-    Director::getInstance()->replaceScene(nav::worldMapScene(), 0.5f);
+void leaveThrough(Sprite* button, const Scale& scale, const Leave& how, Scene* (*nextScene)()) {
+    if (how.introduction != Introduction::Keep) CallSoundFirstTime = false;
+    if (how.introduction == Introduction::SayBothAgain) GameInFirstTime = false;
+    if (how.purge == Purge::BeforeClick) purgeTextures();
+    auto* audio = AudioEngine::getInstance();
+    audio->stopAllEffects();
+    audio->playEffect("btn.mp3");
+    if (how.purge == Purge::AfterClick) purgeTextures();
+    if (how.mark == PressMark::StandStill) {
+        button->runAction(MoveBy::create(1.0f, Vec2(0, 0)));
+    } else {
+        button->runAction(pressPulse(scale));
+        button->setOpacity(how.pressedOpacity);
+    }
+    Director::getInstance()->replaceScene(nextScene(), how.fade);
 }
 
+void goHome(Sprite* home, const Scale& scale) { leaveThrough(home, scale, kWellDoneHome, nav::worldMapScene); }
+
 void goNext(Sprite* next, const Scale& scale, Scene* (*freshScene)()) {
-    pressButton(next, scale);
-    Director::getInstance()->replaceScene(freshScene(), 0.5f);
+    leaveThrough(next, scale, kWellDoneNext, freshScene);
 }
 
 bool handleWellDone(const WellDone& buttons, const Node* overlay, Vec2 p, const Scale& scale, Scene* (*freshScene)()) {

@@ -14,6 +14,8 @@
 
 #include <eng/Types.h>
 
+#include <cstdint>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -119,14 +121,48 @@ struct WellDone {
 /// at (612, 329.441·sy), both scaled by sx; all at z 9999.
 WellDone addWellDone(eng::Layer* overlay, const Scale& scale);
 
-/// An overlay button takes a press at p (overlay space) when p is in its box, it runs no
-/// action, the overlay is shown and the button is ready (opacity 255).
+/// An overlay button is free at p (overlay space) when p is in its box, it runs no action and
+/// the overlay is shown. The games whose press is a move of no distance test no more.
+bool buttonFree(const eng::Sprite* button, const eng::Node* overlay, eng::Vec2 p);
+/// An overlay button takes a press at p when it is free and ready (opacity 255).
 bool buttonReady(const eng::Sprite* button, const eng::Node* overlay, eng::Vec2 p);
 /// The press: scale to 0.9 over 0.5 s and back over 0.5 s; opacity 253 (further presses are ignored).
 void pressButton(eng::Sprite* button, const Scale& scale);
-/// Home: the press, the introduction is to be heard again, the world map through a 0.5 s fade.
+
+/// How a pressed button shows it and keeps a second press away.
+enum class PressMark {
+    Pulse,       ///< scale to 0.9·sx over 0.5 s and back to sx over 0.5 s; opacity `pressedOpacity`
+    StandStill,  ///< a move of no distance over 1 s: the button looks the same but is busy
+};
+/// When the texture cache is emptied (remove all, then the unused), seen from the click.
+enum class Purge { Never, BeforeClick, AfterClick };
+/// Which introductions the next scene speaks again.
+enum class Introduction {
+    Keep,          ///< next: the new puzzle says only its task
+    SayAgain,      ///< `CallSoundFirstTime` cleared
+    SayBothAgain,  ///< `CallSoundFirstTime` and `GameInFirstTime` cleared (counting, train)
+};
+/// One game's way of leaving through an overlay button; the game's rules give every choice.
+struct Leave {
+    PressMark mark;
+    Purge purge;
+    Introduction introduction;
+    uint8_t pressedOpacity = 253;  ///< with Pulse; 255 leaves the button as it was
+    float fade = 0.5f;             ///< seconds of the fade into the next scene
+};
+/// The well-done buttons as the fishing game has them: the pulse and opacity 253, the
+/// textures emptied after the click, a 0.5 s fade; home asks for the introduction again.
+inline constexpr Leave kWellDoneHome{PressMark::Pulse, Purge::AfterClick, Introduction::SayAgain};
+inline constexpr Leave kWellDoneNext{PressMark::Pulse, Purge::AfterClick, Introduction::Keep};
+
+/// The press that leaves: the introduction flags cleared as `how` says; every sound effect
+/// stopped and "btn.mp3" played, the textures emptied before or after that; the button marked;
+/// then the running scene replaced by `nextScene()` through the fade. The next scene is built
+/// last, so its set-up sees the cleared flags and its music starts after the click.
+void leaveThrough(eng::Sprite* button, const Scale& scale, const Leave& how, eng::Scene* (*nextScene)());
+/// Home: the well-done press to the world map.
 void goHome(eng::Sprite* home, const Scale& scale);
-/// Next: the press and a fresh scene of the same game through a 0.5 s fade.
+/// Next: the well-done press to a fresh scene of the same game.
 void goNext(eng::Sprite* next, const Scale& scale, eng::Scene* (*freshScene)());
 /// Tests the well-done buttons in `onTouchesBegan` (home first, then next) and handles a
 /// press; true when one was pressed.

@@ -73,6 +73,9 @@ constexpr float kAllCompleteAfter = 1.9f;
 constexpr float kOverlayAfter = 2.5f;
 constexpr float kSpeakAfter = 5.86f;
 constexpr float kTalkAfterPop = 1.5f;
+
+// Next: the textures go before the click, a move of no distance marks the button pressed.
+constexpr frame::Leave kNextLeave{frame::PressMark::StandStill, frame::Purge::BeforeClick, frame::Introduction::Keep};
 }  // namespace
 
 Vec2 BallonPop::startPoint(int j) { return Vec2(300.0f + 185.0f * float(j % 4), 600.0f - 200.0f * float(j / 4)); }
@@ -309,16 +312,10 @@ void BallonPop::onTouchesEnded(Touch* touch) {
 }
 
 // The next button is hidden until the result has been said; a hidden button takes no press.
+// The press runs a 1 s move of no distance, which marks the button pressed.
 bool BallonPop::pressNext(Vec2 p) {
-    if (!_next->isVisible() || !_next->getBoundingBox().containsPoint(p) || _next->getNumberOfRunningActions() != 0 ||
-        !frame::overlayShown(_overlay))
-        return false;
-    frame::purgeTextures();
-    auto* audio = AudioEngine::getInstance();
-    audio->stopAllEffects();
-    audio->playEffect("btn.mp3");
-    _next->runAction(MoveBy::create(1.0f, Vec2(0, 0)));  // marks the button pressed
-    Director::getInstance()->replaceScene(createScene(), 0.5f);
+    if (!_next->isVisible() || !frame::buttonFree(_next, _overlay, p)) return false;
+    frame::leaveThrough(_next, {sx, sy}, kNextLeave, createScene);
     return true;
 }
 

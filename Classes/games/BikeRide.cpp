@@ -99,6 +99,10 @@ void readd(Sprite* s) {
     parent->addChild(s, z);
     s->release();
 }
+
+// Home: the introduction is to be heard again; the textures go after the click.
+constexpr frame::Leave kHomeLeave{frame::PressMark::StandStill, frame::Purge::AfterClick,
+                                  frame::Introduction::SayAgain};
 }  // namespace
 
 Scene* BikeRide::createScene() {
@@ -411,17 +415,10 @@ bool BikeRide::onTouchesBegan(Touch* touch) {
     return true;
 }
 
+// The home layer's button: a 1 s move of no distance keeps it busy; the textures go after the click.
 bool BikeRide::pressHome(Vec2 p) {
-    if (!_homeButton->getBoundingBox().containsPoint(p) || _homeButton->getNumberOfRunningActions() != 0 ||
-        _homeLayer->getPositionX() != 0)
-        return false;
-    CallSoundFirstTime = false;
-    auto* audio = AudioEngine::getInstance();
-    audio->stopAllEffects();
-    audio->playEffect("btn.mp3");
-    frame::purgeTextures();
-    _homeButton->runAction(MoveBy::create(1.0f, Vec2(0, 0)));  // keeps the button busy
-    Director::getInstance()->replaceScene(nav::worldMapScene(), 0.5f);
+    if (!frame::buttonFree(_homeButton, _homeLayer, p)) return false;
+    frame::leaveThrough(_homeButton, {sx, sy}, kHomeLeave, nav::worldMapScene);
     return true;
 }
 

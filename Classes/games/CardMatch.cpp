@@ -56,6 +56,12 @@ constexpr uint8_t kOpen = 254;      // open in the current pair, or matched
 constexpr int kNumberClipTag = 0x4E4F;
 // Matched backs go here, out of the way for good.
 const Vec2 kAwayForGood(50000, 9999);
+
+// The overlay's buttons: the textures go before the click, a move of no distance marks the
+// button pressed; home asks for the introduction again.
+constexpr frame::Leave kHomeLeave{frame::PressMark::StandStill, frame::Purge::BeforeClick,
+                                  frame::Introduction::SayAgain};
+constexpr frame::Leave kNextLeave{frame::PressMark::StandStill, frame::Purge::BeforeClick, frame::Introduction::Keep};
 }  // namespace
 
 Scene* CardMatch::createScene() {
@@ -198,29 +204,14 @@ bool CardMatch::onTouchBegan(Touch* touch) {
 // The overlay's buttons react only while it stands at x = 0; the press runs a 1 s move of
 // no distance on the button, which blocks a second press.
 bool CardMatch::pressHome(Vec2 p) {
-    if (!_home->getBoundingBox().containsPoint(p) || _home->getNumberOfRunningActions() != 0 ||
-        !frame::overlayShown(overlayLayer))
-        return false;
-    CallSoundFirstTime = false;
-    frame::purgeTextures();
-    auto* audio = AudioEngine::getInstance();
-    audio->stopAllEffects();
-    audio->playEffect("btn.mp3");
-    _home->runAction(MoveBy::create(1.0f, Vec2(0, 0)));
-    Director::getInstance()->replaceScene(nav::worldMapScene(), 0.5f);
+    if (!frame::buttonFree(_home, overlayLayer, p)) return false;
+    frame::leaveThrough(_home, {sx, sy}, kHomeLeave, nav::worldMapScene);
     return true;
 }
 
 bool CardMatch::pressNext(Vec2 p) {
-    if (!_next->getBoundingBox().containsPoint(p) || _next->getNumberOfRunningActions() != 0 ||
-        !frame::overlayShown(overlayLayer))
-        return false;
-    frame::purgeTextures();
-    auto* audio = AudioEngine::getInstance();
-    audio->stopAllEffects();
-    audio->playEffect("btn.mp3");
-    _next->runAction(MoveBy::create(1.0f, Vec2(0, 0)));
-    Director::getInstance()->replaceScene(createScene(), 0.5f);
+    if (!frame::buttonFree(_next, overlayLayer, p)) return false;
+    frame::leaveThrough(_next, {sx, sy}, kNextLeave, createScene);
     return true;
 }
 

@@ -353,20 +353,7 @@ void FindMaxNumber::onTouchesEnded(Touch* touch) {
 // then the world map or a new puzzle through a 0.5 s fade.
 bool FindMaxNumber::pressButtons(Vec2 p) {
     Vec2 q = _overlay->convertToNodeSpace(convertToWorldSpace(p));
-    Sprite* pressed = nullptr;
-    if (frame::buttonReady(_buttons.home, _overlay, q))
-        pressed = _buttons.home;
-    else if (frame::buttonReady(_buttons.next, _overlay, q))
-        pressed = _buttons.next;
-    if (!pressed) return false;
-    frame::pressButton(pressed, _scale);
-    if (pressed == _buttons.home) CallSoundFirstTime = false;
-    auto* audio = AudioEngine::getInstance();
-    audio->stopAllEffects();
-    audio->playEffect("btn.mp3");
-    frame::purgeTextures();
-    Director::getInstance()->replaceScene(pressed == _buttons.home ? nav::worldMapScene() : createScene(), 0.5f);
-    return true;
+    return frame::handleWellDone(_buttons, _overlay, q, _scale, createScene);
 }
 
 void FindMaxNumber::answerRight(int slot) {

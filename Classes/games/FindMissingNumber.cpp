@@ -74,6 +74,11 @@ constexpr int kCloseZ = 111;
 constexpr uint8_t kReady = 255;
 constexpr uint8_t kPressed = 250;
 
+// Home: the pulse and opacity 250, the textures emptied after the click, both introductions
+// to be said again.
+constexpr frame::Leave kHomeLeave{frame::PressMark::Pulse, frame::Purge::AfterClick,
+                                  frame::Introduction::SayBothAgain, kPressed};
+
 FiniteTimeAction* pulse() { return Sequence::create(ScaleTo::create(0.5f, 0.9f), ScaleTo::create(0.5f, 1.0f)); }
 ActionInterval* turnWheel() { return RepeatForever::create(RotateBy::create(kWheelTurnSeconds, -360.0f)); }
 }  // namespace
@@ -313,15 +318,7 @@ bool FindMissingNumber::pressNext(Vec2 p) {
 // hold touches off): home no longer leads anywhere else.
 bool FindMissingNumber::pressHome(Vec2 p) {
     if (!frame::buttonReady(_home, _overlay, p) || !_home->isVisible() || isScheduled("RedirectLevel")) return false;
-    GameInFirstTime = false;
-    CallSoundFirstTime = false;
-    auto* audio = AudioEngine::getInstance();
-    audio->stopAllEffects();
-    audio->playEffect("btn.mp3");
-    frame::purgeTextures();
-    _home->setOpacity(kPressed);
-    _home->runAction(pulse());
-    Director::getInstance()->replaceScene(nav::worldMapScene(), 0.5f);
+    frame::leaveThrough(_home, {sx, sy}, kHomeLeave, nav::worldMapScene);
     return true;
 }
 

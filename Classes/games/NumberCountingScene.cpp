@@ -49,6 +49,16 @@ constexpr float kFinalSpeechDelay = 0.4f;
 constexpr float kOverlayAfter = 0.5f;
 constexpr float kAllCompleteAfter = 0.6f;
 constexpr float kFade = 0.5f;
+
+// The overlay's buttons pulse, keep their opacity at 255 and empty the textures after the
+// click; home has both introductions said again.
+constexpr frame::Leave kNextLeave{frame::PressMark::Pulse, frame::Purge::AfterClick, frame::Introduction::Keep,
+                                  kReady, kFade};
+constexpr frame::Leave kHomeLeave{frame::PressMark::Pulse, frame::Purge::AfterClick,
+                                  frame::Introduction::SayBothAgain, kReady, kFade};
+
+// After 20 the counting picker comes back; before, the counting game for the next number.
+Scene* sceneAfterNext() { return WhichNo > 20 ? SelectNoScene::createScene() : NumberCountingScene::createScene(); }
 }  // namespace
 
 Scene* NumberCountingScene::createScene() {
@@ -187,15 +197,8 @@ bool NumberCountingScene::pressNext(Vec2 p) {
     if (!overlayButtonReady(_next, p)) return false;
     _leaving = true;
     stopEverything();
-    auto* audio = AudioEngine::getInstance();
-    audio->stopAllEffects();
-    audio->playEffect("btn.mp3");
-    _next->runAction(Sequence::create(ScaleTo::create(0.5f, 0.9f), ScaleTo::create(0.5f, 1.0f)));
     if (WhichNo <= 20) ++WhichNo;
-    frame::purgeTextures();
-    _next->setOpacity(kReady);
-    Scene* next = WhichNo > 20 ? SelectNoScene::createScene() : NumberCountingScene::createScene();
-    Director::getInstance()->replaceScene(next, kFade);
+    frame::leaveThrough(_next, {sx, sy}, kNextLeave, sceneAfterNext);
     return true;
 }
 
@@ -203,15 +206,7 @@ bool NumberCountingScene::pressHome(Vec2 p) {
     if (!overlayButtonReady(_home, p)) return false;
     _leaving = true;
     stopEverything();
-    CallSoundFirstTime = false;
-    GameInFirstTime = false;
-    _home->runAction(Sequence::create(ScaleTo::create(0.5f, 0.9f), ScaleTo::create(0.5f, 1.0f)));
-    auto* audio = AudioEngine::getInstance();
-    audio->stopAllEffects();
-    audio->playEffect("btn.mp3");
-    frame::purgeTextures();
-    _home->setOpacity(kReady);
-    Director::getInstance()->replaceScene(nav::worldMapScene(), kFade);
+    frame::leaveThrough(_home, {sx, sy}, kHomeLeave, nav::worldMapScene);
     return true;
 }
 

@@ -119,6 +119,13 @@ FiniteTimeAction* pulse() {
     press->setTag(kPulseTag);
     return press;
 }
+
+// The overlay's buttons pulse and keep their opacity; the textures stay; a 1 s fade. Home has
+// both introductions said again.
+constexpr frame::Leave kNextLeave{frame::PressMark::Pulse, frame::Purge::Never, frame::Introduction::Keep, kLive,
+                                  kFade};
+constexpr frame::Leave kHomeLeave{frame::PressMark::Pulse, frame::Purge::Never, frame::Introduction::SayBothAgain,
+                                  kLive, kFade};
 }  // namespace
 
 std::vector<Vec2> ObjectCountingScene::objectLayout(int count) {
@@ -299,32 +306,17 @@ void ObjectCountingScene::onTouchesEnded(Touch* touch) {
     eng::log("ObjectCountingScene touch ended at %.1f, %.1f", p.x, p.y);
 }
 
-bool ObjectCountingScene::overlayButtonReady(const Sprite* button, Vec2 p) const {
-    return button->getBoundingBox().containsPoint(p) && button->getNumberOfRunningActions() == 0 &&
-           button->getOpacity() == kLive && frame::overlayShown(_overlay);
-}
-
 bool ObjectCountingScene::pressNext(Vec2 p) {
-    if (!overlayButtonReady(_next, p)) return false;
+    if (!frame::buttonReady(_next, _overlay, p)) return false;
     _leaving = true;
-    auto* audio = AudioEngine::getInstance();
-    audio->stopAllEffects();
-    audio->playEffect("btn.mp3");
-    _next->runAction(Sequence::create(ScaleTo::create(0.5f, 0.9f), ScaleTo::create(0.5f, 1.0f)));
-    Director::getInstance()->replaceScene(createScene(), kFade);
+    frame::leaveThrough(_next, {sx, sy}, kNextLeave, createScene);
     return true;
 }
 
 bool ObjectCountingScene::pressHome(Vec2 p) {
-    if (!overlayButtonReady(_home, p)) return false;
+    if (!frame::buttonReady(_home, _overlay, p)) return false;
     _leaving = true;
-    CallSoundFirstTime = false;
-    GameInFirstTime = false;
-    auto* audio = AudioEngine::getInstance();
-    audio->stopAllEffects();
-    audio->playEffect("btn.mp3");
-    _home->runAction(Sequence::create(ScaleTo::create(0.5f, 0.9f), ScaleTo::create(0.5f, 1.0f)));
-    Director::getInstance()->replaceScene(nav::worldMapScene(), kFade);
+    frame::leaveThrough(_home, {sx, sy}, kHomeLeave, nav::worldMapScene);
     return true;
 }
 

@@ -65,7 +65,6 @@ private:
     void addObjects();
     void addTiles();
     void addOverlay();
-    bool overlayButtonReady(const eng::Sprite* button, eng::Vec2 p) const;
     bool pressNext(eng::Vec2 p);
     bool pressHome(eng::Vec2 p);
     int tileAt(eng::Vec2 p) const;

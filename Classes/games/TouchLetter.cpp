@@ -56,6 +56,9 @@ constexpr float kOverlayAfter = 4.0f;
 constexpr float kSpeakAfter = 4.86f;
 
 float unitRandom() { return float(double(random32()) / 4294967295.0); }
+
+// Next: the textures go before the click, a move of no distance marks the button pressed.
+constexpr frame::Leave kNextLeave{frame::PressMark::StandStill, frame::Purge::BeforeClick, frame::Introduction::Keep};
 }  // namespace
 
 Scene* TouchLetter::createScene() {
@@ -300,19 +303,12 @@ bool TouchLetter::onTouchesBegan(Touch* touch) {
 
 // The next button takes a press as soon as the overlay is in, even before it shows.
 bool TouchLetter::pressNext(Vec2 p) {
-    if (!_next->getBoundingBox().containsPoint(p) || _next->getNumberOfRunningActions() != 0 ||
-        !frame::overlayShown(_overlay))
-        return false;
+    if (!frame::buttonFree(_next, _overlay, p)) return false;
     // This scene's voice ends here, so nothing it still has to say runs over the new puzzle's
     // introduction during the fade.
     unschedule("SpeakSoundObject");
     stopAllActions();
-    frame::purgeTextures();
-    auto* audio = AudioEngine::getInstance();
-    audio->stopAllEffects();
-    audio->playEffect("btn.mp3");
-    _next->runAction(MoveBy::create(1.0f, Vec2(0, 0)));  // marks the button pressed
-    Director::getInstance()->replaceScene(createScene(), 0.5f);
+    frame::leaveThrough(_next, {sx, sy}, kNextLeave, createScene);  // a move of no distance marks it pressed
     return true;
 }
 
