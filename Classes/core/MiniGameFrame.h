@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -49,6 +50,19 @@ Scale windowScale();
 void listenTouches(eng::Node* layer, std::function<bool(eng::Touch*)> began,
                    std::function<void(eng::Touch*)> moved = {}, std::function<void(eng::Touch*)> ended = {},
                    std::function<void(eng::Touch*)> cancelled = {});
+
+/// The listener of a screen: its `onTouchesBegan`, `onTouchesMoved` and `onTouchesEnded`. A
+/// cancelled touch goes to its `onTouchesCancelled` where it has one, else it is a lift.
+template <class Screen>
+void listenTouchesOf(Screen* screen) {
+    std::function<void(eng::Touch*)> cancelled;
+    if constexpr (requires { screen->onTouchesCancelled(nullptr); })
+        cancelled = [screen](eng::Touch* t) { screen->onTouchesCancelled(t); };
+    listenTouches(
+        screen, [screen](eng::Touch* t) { return screen->onTouchesBegan(t); },
+        [screen](eng::Touch* t) { screen->onTouchesMoved(t); }, [screen](eng::Touch* t) { screen->onTouchesEnded(t); },
+        std::move(cancelled));
+}
 
 /// A physics scene whose world has no gravity (the balloon and bubble games).
 eng::PhysicsScene* gravityFreeScene();

@@ -91,12 +91,7 @@ bool AbcWriteCapital::init() {
              ? whichCapitalLetter
              : tracing::kFirstNumber;
 
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [this](Touch* t) { return onTouchesBegan(t); };
-    listener->onTouchMoved = [this](Touch* t) { onTouchesMoved(t); };
-    listener->onTouchEnded = [this](Touch* t) { onTouchesEnded(t); };
-    listener->onTouchCancelled = [this](Touch* t) { onTouchesEnded(t); };  // a cancel is a lift
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    frame::listenTouchesOf(this);  // a cancel is a lift
 
     createSprite(this, "123_write_bg_1.png", Vec2(512, 384), -1, 0);
     CloudMovescall(0);

@@ -134,9 +134,7 @@ bool BallonPop::init() {
 
 // A cancelled touch is a lift: it goes to onTouchesEnded.
 void BallonPop::listenTouches() {
-    frame::listenTouches(
-        this, [this](Touch* t) { return onTouchesBegan(t); }, [this](Touch* t) { onTouchesMoved(t); },
-        [this](Touch* t) { onTouchesEnded(t); });
+    frame::listenTouchesOf(this);
 }
 
 void BallonPop::speakIntroduction() {

@@ -129,12 +129,7 @@ bool BikeRide::init() {
     w = win.width;
     h = win.height;
     _fingers.clear();  // the touch counter starts at 1: no finger down
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [this](Touch* t) { return onTouchesBegan(t); };
-    listener->onTouchMoved = [this](Touch* t) { onTouchesMoved(t); };
-    listener->onTouchEnded = [this](Touch* t) { onTouchesEnded(t); };
-    listener->onTouchCancelled = [this](Touch* t) { onTouchesCancelled(t); };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    frame::listenTouchesOf(this);  // with its own onTouchesCancelled
 
     addLandscape();
     addBike();

@@ -105,9 +105,7 @@ bool FindMaxNumber::init() {
     audio->playBackgroundMusic("6_7_tmmn_bg.mp3", true);
     WhichFindNo = random(1, 2);
     _scale = frame::windowScale();
-    frame::listenTouches(
-        this, [this](Touch* t) { return onTouchesBegan(t); }, [this](Touch* t) { onTouchesMoved(t); },
-        [this](Touch* t) { onTouchesEnded(t); });
+    frame::listenTouchesOf(this);
 
     frame::addBackground(this, "bg_touch_max_min_1.png", _scale, kBackZ);
     CloudMovescall(0);

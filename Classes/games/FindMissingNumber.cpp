@@ -94,9 +94,7 @@ bool FindMissingNumber::init() {
     frame::Scale scale = frame::windowScale();
     sx = scale.sx;
     sy = scale.sy;
-    frame::listenTouches(
-        this, [this](Touch* t) { return onTouchesBegan(t); }, [this](Touch* t) { onTouchesMoved(t); },
-        [this](Touch* t) { onTouchesEnded(t); });
+    frame::listenTouchesOf(this);
     auto* audio = AudioEngine::getInstance();
     audio->stopBackgroundMusic();
     audio->playBackgroundMusic("8_fmn_bg.mp3", true);

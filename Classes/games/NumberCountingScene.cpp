@@ -73,9 +73,7 @@ bool NumberCountingScene::init() {
     sx = scale.sx;
     sy = scale.sy;
     // A cancelled touch goes to onTouchesEnded: it is a lift.
-    frame::listenTouches(
-        this, [this](Touch* t) { return onTouchesBegan(t); }, [this](Touch* t) { onTouchesMoved(t); },
-        [this](Touch* t) { onTouchesEnded(t); });
+    frame::listenTouchesOf(this);
     touchLocked = true;
 
     // The picker sets WhichNo to 1..20; anything else would index past the clip tables.

@@ -170,9 +170,7 @@ bool ObjectCountingScene::init() {
     sx = scale.sx;
     sy = scale.sy;
     // A cancelled touch goes to onTouchesEnded: it is a lift.
-    frame::listenTouches(
-        this, [this](Touch* t) { return onTouchesBegan(t); }, [this](Touch* t) { onTouchesMoved(t); },
-        [this](Touch* t) { onTouchesEnded(t); });
+    frame::listenTouchesOf(this);
 
     auto* audio = AudioEngine::getInstance();
     audio->stopBackgroundMusic();

@@ -39,12 +39,7 @@ bool SelectLetterCapital::init() {
     sx = scale.sx;
     sy = scale.sy;
 
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [this](Touch* t) { return onTouchesBegan(t); };
-    listener->onTouchMoved = [this](Touch* t) { onTouchesMoved(t); };
-    listener->onTouchEnded = [this](Touch* t) { onTouchesEnded(t); };
-    listener->onTouchCancelled = [this](Touch* t) { onTouchesEnded(t); };  // a cancel is a lift
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    frame::listenTouchesOf(this);  // a cancel is a lift
 
     speakPrompt();
 

@@ -39,9 +39,7 @@ bool SelectNoScene::init() {
     frame::Scale scale = frame::windowScale();
     sx = scale.sx;
     sy = scale.sy;
-    frame::listenTouches(
-        this, [this](Touch* t) { return onTouchesBegan(t); }, [this](Touch* t) { onTouchesMoved(t); },
-        [this](Touch* t) { onTouchesEnded(t); });
+    frame::listenTouchesOf(this);
 
     auto* audio = AudioEngine::getInstance();
     audio->stopBackgroundMusic();

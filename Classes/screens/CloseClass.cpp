@@ -39,12 +39,7 @@ bool CloseClass::init() {
     _button = addPicture(this, "btn_close.png", Vec2(homeX(), kRowY * sy), sx, 1, true);
     _button->setOpacity(kButtonOpacity);
 
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [this](Touch* t) { return onTouchesBegan(t); };
-    listener->onTouchMoved = [this](Touch* t) { onTouchesMoved(t); };
-    listener->onTouchEnded = [this](Touch* t) { onTouchesEnded(t); };
-    listener->onTouchCancelled = [this](Touch* t) { onTouchesCancelled(t); };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    frame::listenTouchesOf(this);  // with its own onTouchesCancelled
     return true;
 }
 
