@@ -12,6 +12,7 @@
 #include "eng/GLView.h"
 #include "eng/Log.h"
 #include "eng/Texture.h"
+#include "render/AffineFill.h"
 
 namespace eng {
 
@@ -78,6 +79,14 @@ struct PixmanRenderer::Part {
         pixman_filter_t filter = PIXMAN_FILTER_NEAREST;
         int changes = 0;
     } scaled;
+    /// The part as turned pictures sample it bilinearly: at its drawn size where that is
+    /// smaller, inside a transparent frame one texel wide (made once, kept while the size
+    /// holds).
+    struct Framed {
+        std::vector<uint32_t> bits;
+        long w = 0, h = 0;
+        int changes = 0;
+    } framed;
     ~Part() {
         if (img) pixman_image_unref(img);
         if (scaled.img) pixman_image_unref(scaled.img);
@@ -87,6 +96,9 @@ struct PixmanRenderer::Part {
 namespace {
 
 constexpr int kMaxScaledChanges = 3;
+/// A turned part sampled bilinearly is filtered down first when it is drawn at less than
+/// this many pixels a texel along either side.
+constexpr double kDownscaled = 0.9;
 constexpr long kMaxScaledSide = 4096;
 
 /// The key under which every pixman renderer keeps a texture's picture.
@@ -133,17 +145,25 @@ Picture* pictureOf(Texture2D* tex) {
     return pic;
 }
 
-/// Frame pixels to texels: the inverse of a texel-to-pixel map, as pixman takes it.
-bool sourceTransform(double a, double b, double c, double d, double tx, double ty, pixman_transform_t& out) {
+/// Frame pixels to texels: the inverse of a texel-to-pixel map.
+bool invert(double a, double b, double c, double d, double tx, double ty, affine::InverseMap& out) {
     double det = a * d - b * c;
     if (!(std::fabs(det) > 1e-12) || !std::isfinite(det)) return false;
+    out = {d / det, -b / det, -c / det, a / det, (c * ty - d * tx) / det, (b * tx - a * ty) / det};
+    return true;
+}
+
+/// The same inverse as pixman takes it.
+bool sourceTransform(double a, double b, double c, double d, double tx, double ty, pixman_transform_t& out) {
+    affine::InverseMap inv;
+    if (!invert(a, b, c, d, tx, ty, inv)) return false;
     pixman_f_transform f{};
-    f.m[0][0] = d / det;
-    f.m[0][1] = -c / det;
-    f.m[0][2] = (c * ty - d * tx) / det;
-    f.m[1][0] = -b / det;
-    f.m[1][1] = a / det;
-    f.m[1][2] = (b * tx - a * ty) / det;
+    f.m[0][0] = inv.a;
+    f.m[0][1] = inv.c;
+    f.m[0][2] = inv.tx;
+    f.m[1][0] = inv.b;
+    f.m[1][1] = inv.d;
+    f.m[1][2] = inv.ty;
     f.m[2][2] = 1.0;
     return pixman_transform_from_pixman_f_transform(&out, &f) != 0;
 }
@@ -274,6 +294,88 @@ void PixmanRenderer::composite(pixman_image_t* src, int x, int y, int w, int h, 
     pixman_image_composite32(PIXMAN_OP_ADD, src, _tint, _frame, srcX, srcY, 0, 0, x, y, w, h);
 }
 
+pixman_image_t* PixmanRenderer::scaledCopy(Part* part, int sw, int sh, long dw, long dh, bool mirrorX, bool mirrorY,
+                                           pixman_filter_t filter) {
+    Part::Scaled& sc = part->scaled;
+    if (sc.img && sc.dw == dw && sc.dh == dh && sc.mirrorX == mirrorX && sc.mirrorY == mirrorY && sc.filter == filter)
+        return sc.img;
+    if (sc.changes > kMaxScaledChanges || dw <= 0 || dh <= 0 || dw > kMaxScaledSide || dh > kMaxScaledSide)
+        return nullptr;
+    // Scale the whole part once into a copy of the drawn size (the same pixels the scaled
+    // draw would give), then draw from it.
+    if (sc.img) {
+        pixman_image_unref(sc.img);
+        sc.img = nullptr;
+        if (++sc.changes > kMaxScaledChanges) return nullptr;
+    }
+    sc.bits.assign(size_t(dw) * size_t(dh), 0u);
+    sc.img = pixman_image_create_bits(PIXMAN_a8r8g8b8, int(dw), int(dh), sc.bits.data(), int(dw) * 4);
+    if (!sc.img) return nullptr;
+    double kx = double(sw) / double(dw), ky = double(sh) / double(dh);
+    pixman_f_transform f{};
+    f.m[0][0] = mirrorX ? -kx : kx;
+    f.m[0][2] = mirrorX ? double(sw) : 0.0;
+    f.m[1][1] = mirrorY ? -ky : ky;
+    f.m[1][2] = mirrorY ? double(sh) : 0.0;
+    f.m[2][2] = 1.0;
+    pixman_transform_t t;
+    if (!pixman_transform_from_pixman_f_transform(&t, &f)) {
+        pixman_image_unref(sc.img);
+        sc.img = nullptr;
+        return nullptr;
+    }
+    pixman_image_t* img = part->img;
+    pixman_image_set_transform(img, &t);
+    pixman_image_set_filter(img, filter, nullptr, 0);
+    pixman_image_set_repeat(img, PIXMAN_REPEAT_PAD);
+    pixman_image_composite32(PIXMAN_OP_SRC, img, nullptr, sc.img, 0, 0, 0, 0, 0, 0, int(dw), int(dh));
+    sc.dw = dw, sc.dh = dh, sc.mirrorX = mirrorX, sc.mirrorY = mirrorY, sc.filter = filter;
+    return sc.img;
+}
+
+bool PixmanRenderer::framedCopy(Part* part, int sw, int sh, long dw, long dh, affine::Source& out) {
+    Part::Framed& f = part->framed;
+    auto source = [&] {
+        out = affine::Source{f.bits.data() + (f.w + 2) + 1, int(f.w), int(f.h), int(f.w + 2), true};
+        return true;
+    };
+    if (!f.bits.empty() && f.w == dw && f.h == dh) return source();
+    if (f.changes > kMaxScaledChanges || dw <= 0 || dh <= 0 || dw > kMaxScaledSide || dh > kMaxScaledSide)
+        return false;
+    if (!f.bits.empty() && ++f.changes > kMaxScaledChanges) {
+        f.bits = {};
+        return false;
+    }
+    f.bits.assign(size_t(dw + 2) * size_t(dh + 2), 0u);
+    f.w = dw, f.h = dh;
+    pixman_image_t* inner =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, int(dw), int(dh), f.bits.data() + (dw + 2) + 1, int(dw + 2) * 4);
+    if (!inner) {
+        f.bits = {};
+        return false;
+    }
+    pixman_image_t* img = part->img;
+    bool sameSize = dw == sw && dh == sh;
+    pixman_f_transform scale{};
+    scale.m[0][0] = double(sw) / double(dw);
+    scale.m[1][1] = double(sh) / double(dh);
+    scale.m[2][2] = 1.0;
+    pixman_transform_t t;
+    bool ok = pixman_transform_from_pixman_f_transform(&t, &scale) != 0;
+    if (ok) {
+        pixman_image_set_transform(img, sameSize ? nullptr : &t);
+        pixman_image_set_filter(img, sameSize ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_set_repeat(img, PIXMAN_REPEAT_PAD);
+        pixman_image_composite32(PIXMAN_OP_SRC, img, nullptr, inner, 0, 0, 0, 0, 0, 0, int(dw), int(dh));
+    }
+    pixman_image_unref(inner);
+    if (!ok) {
+        f.bits = {};
+        return false;
+    }
+    return source();
+}
+
 void PixmanRenderer::paint(Texture2D* tex, Part* part, int sw, int sh, const Map& m, const Color3B& color,
                            uint8_t opacity) {
     pixman_image_t* img = part->img;
@@ -301,45 +403,9 @@ void PixmanRenderer::paint(Texture2D* tex, Part* part, int sw, int sh, const Map
         // The snapped box shows the whole part: texel u at pixel L + u * dw / sw.
         double kx = double(sw) / double(dw), ky = double(sh) / double(dh);
         pixman_filter_t filter = sameSize ? PIXMAN_FILTER_NEAREST : filterOf(tex);
-        Part::Scaled& sc = part->scaled;
-        bool kept = sc.img && sc.dw == dw && sc.dh == dh && sc.mirrorX == mirrorX && sc.mirrorY == mirrorY &&
-                    sc.filter == filter;
-        if (!kept && sc.changes <= kMaxScaledChanges && dw <= kMaxScaledSide && dh <= kMaxScaledSide) {
-            // Scale the whole part once into a copy of the drawn size (the same pixels the
-            // scaled draw would give), then copy from it.
-            if (sc.img) {
-                pixman_image_unref(sc.img);
-                sc.img = nullptr;
-                ++sc.changes;
-            }
-            if (sc.changes <= kMaxScaledChanges) {
-                sc.bits.assign(size_t(dw) * size_t(dh), 0u);
-                sc.img = pixman_image_create_bits(PIXMAN_a8r8g8b8, int(dw), int(dh), sc.bits.data(), int(dw) * 4);
-                if (sc.img) {
-                    pixman_f_transform f{};
-                    f.m[0][0] = mirrorX ? -kx : kx;
-                    f.m[0][2] = mirrorX ? double(sw) : 0.0;
-                    f.m[1][1] = mirrorY ? -ky : ky;
-                    f.m[1][2] = mirrorY ? double(sh) : 0.0;
-                    f.m[2][2] = 1.0;
-                    pixman_transform_t t;
-                    if (pixman_transform_from_pixman_f_transform(&t, &f)) {
-                        pixman_image_set_transform(img, &t);
-                        pixman_image_set_filter(img, filter, nullptr, 0);
-                        pixman_image_set_repeat(img, PIXMAN_REPEAT_PAD);
-                        pixman_image_composite32(PIXMAN_OP_SRC, img, nullptr, sc.img, 0, 0, 0, 0, 0, 0, int(dw),
-                                                 int(dh));
-                        sc.dw = dw, sc.dh = dh, sc.mirrorX = mirrorX, sc.mirrorY = mirrorY, sc.filter = filter;
-                        kept = true;
-                    } else {
-                        pixman_image_unref(sc.img);
-                        sc.img = nullptr;
-                    }
-                }
-            }
-        }
-        if (kept) {
-            composite(sc.img, int(cL), int(cT), int(cR - cL), int(cB - cT), int(cL - L), int(cT - T), color, opacity,
+        pixman_image_t* copy = scaledCopy(part, sw, sh, dw, dh, mirrorX, mirrorY, filter);
+        if (copy) {
+            composite(copy, int(cL), int(cT), int(cR - cL), int(cB - cT), int(cL - L), int(cT - T), color, opacity,
                       opaqueCopy);
             return;
         }
@@ -358,22 +424,44 @@ void PixmanRenderer::paint(Texture2D* tex, Part* part, int sw, int sh, const Map
         return;
     }
 
-    // Turned or skewed: the inverse map over the quad's box; outside the part is transparent.
-    pixman_transform_t t;
-    if (!sourceTransform(m.a, m.b, m.c, m.d, m.tx, m.ty, t)) return;
-    double xs[4] = {m.tx, m.tx + m.a * sw, m.tx + m.c * sh, m.tx + m.a * sw + m.c * sh};
-    double ys[4] = {m.ty, m.ty + m.b * sw, m.ty + m.d * sh, m.ty + m.b * sw + m.d * sh};
+    // Turned or skewed: filled row by row through the inverse map, each row only over the
+    // pixels whose centres fall in the part (outside it is transparent).
+    affine::Sampling sampling =
+        filterOf(tex) == PIXMAN_FILTER_NEAREST ? affine::Sampling::Nearest : affine::Sampling::Bilinear;
+    Map from = m;
+    affine::Source src{pixman_image_get_data(img), sw, sh, pixman_image_get_stride(img) / 4};
+    if (sampling == affine::Sampling::Bilinear) {
+        // A part drawn smaller than its texels (a mascot at half size) is filtered down to
+        // its drawn size and turned from there: sampling four texels of the full part would
+        // skip texels, and read four times the memory.
+        double lu = std::hypot(m.a, m.b), lv = std::hypot(m.c, m.d);
+        long dw = sw, dh = sh;
+        if (lu < kDownscaled || lv < kDownscaled) {
+            dw = std::max(1L, std::lround(sw * std::min(lu, 1.0)));
+            dh = std::max(1L, std::lround(sh * std::min(lv, 1.0)));
+        }
+        if (framedCopy(part, sw, sh, dw, dh, src)) {
+            double ku = double(sw) / double(dw), kv = double(sh) / double(dh);
+            from = Map{m.a * ku, m.b * ku, m.c * kv, m.d * kv, m.tx, m.ty};
+            sw = int(dw), sh = int(dh);
+        }
+    }
+    affine::InverseMap inv;
+    if (!invert(from.a, from.b, from.c, from.d, from.tx, from.ty, inv)) return;
+    double xs[4] = {from.tx, from.tx + from.a * sw, from.tx + from.c * sh, from.tx + from.a * sw + from.c * sh};
+    double ys[4] = {from.ty, from.ty + from.b * sw, from.ty + from.d * sh, from.ty + from.b * sw + from.d * sh};
     double minX = *std::min_element(xs, xs + 4), maxX = *std::max_element(xs, xs + 4);
     double minY = *std::min_element(ys, ys + 4), maxY = *std::max_element(ys, ys + 4);
     if (!(maxX > minX) || !(maxY > minY)) return;
     long L = long(std::clamp(std::floor(minX), -1.0e8, 1.0e8)), R = long(std::clamp(std::ceil(maxX), -1.0e8, 1.0e8));
     long T = long(std::clamp(std::floor(minY), -1.0e8, 1.0e8)), B = long(std::clamp(std::ceil(maxY), -1.0e8, 1.0e8));
     if (!clipBox(L, T, R, B)) return;
-    pixman_image_set_transform(img, &t);
-    pixman_image_set_filter(img, filterOf(tex), nullptr, 0);
-    pixman_image_set_repeat(img, PIXMAN_REPEAT_NONE);
+    settleClear(0, 0, 0, 0, false);
+    affine::Target dst{_bits.data(), _w, _h, _w};
+    affine::Blend blend = _blend == Blend::Additive ? affine::Blend::Add : affine::Blend::Over;
+    affine::fill(src, dst, inv, affine::Box{int(L), int(T), int(R), int(B)}, sampling, blend,
+                 affine::Paint{color.r, color.g, color.b, opacity}, _scratch);
     _stats.triangles += 2;
-    composite(img, int(L), int(T), int(R - L), int(B - T), int(L), int(T), color, opacity, false);
 }
 
 void PixmanRenderer::drawTexture(Texture2D* tex, const Rect& rect, const AffineTransform& transform,

@@ -10,8 +10,8 @@
 // A quad is one affine map from the picture's texels to frame pixels:
 //  - upright (no turn, no skew): snapped to whole pixels as a rectangle copy; at its own size
 //    a plain copy, else scaled onto the snapped box (edge texels padded outwards);
-//  - anything else: composited through the inverse map over the quad's box, with the
-//    picture's outside transparent, so only the quad shows.
+//  - anything else: filled row by row through the inverse map (AffineFill.h), each row
+//    only over the pixels the quad covers, the picture's outside transparent.
 // Sampling follows the texture's scale mode (nearest or bilinear). Opacity is a solid mask;
 // a colour tint is a component-alpha mask, drawn in two steps so the tint colours the picture
 // without making it see-through: the frame is first cut by the picture's coverage, then the
@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "eng/Renderer.h"
+#include "render/AffineFill.h"
 
 namespace eng {
 
@@ -80,10 +81,18 @@ private:
     /// Two triangles of a textured batch that make one quad with the picture mapped on it
     /// affinely and one colour all over: drawn as one picture. False when they do not.
     bool drawQuad(Texture2D* tex, const Vertex* six, const AffineTransform& p);
+    /// The part scaled to dw x dh pixels (mirrored as asked), made once and kept while the
+    /// size holds; null once the part's drawn size has changed too often or is too large.
+    pixman_image_t* scaledCopy(Part* part, int sw, int sh, long dw, long dh, bool mirrorX, bool mirrorY,
+                               pixman_filter_t filter);
+    /// The part at dw x dh pixels in a transparent frame one texel wide, for turned
+    /// pictures sampled bilinearly (made once, kept while the size holds; false as above).
+    bool framedCopy(Part* part, int sw, int sh, long dw, long dh, affine::Source& out);
     /// One triangle (the rare case: not half of a quad), through pixman's rasteriser.
     void drawTriangle(Texture2D* tex, const Vertex* three, const AffineTransform& p);
 
     std::vector<uint32_t> _bits;
+    affine::Scratch _scratch;  // the turned-picture fill's row buffer
     pixman_image_t* _frame = nullptr;
     pixman_image_t* _solid = nullptr;   // 1 x 1, repeated: a colour source
     pixman_image_t* _mask = nullptr;    // 1 x 1, repeated: opacity

@@ -1,0 +1,461 @@
+#include "render/AffineFill.h"
+
+#include <algorithm>
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define TILKO_AFFINE_SIMD 1
+#else
+#define TILKO_AFFINE_SIMD 0
+#endif
+#if TILKO_AFFINE_SIMD && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define TILKO_AFFINE_AVX2 1
+#else
+#define TILKO_AFFINE_AVX2 0
+#endif
+
+namespace eng::affine {
+
+namespace {
+
+// Texel positions are 16.16 fixed point, computed the way a compositing library computes a
+// transformed pixel centre: the map's entries truncated to 16.16, the centre transformed
+// with rounding, then stepped by the map's first column from pixel to pixel.
+constexpr int64_t kOne = 65536;
+constexpr int64_t kHalf = kOne / 2;
+/// Largest map entry (in texels) the fixed-point map holds.
+constexpr double kMaxEntry = 32767.0;
+
+int64_t toFixed(double v) { return int64_t(v * 65536.0); }
+
+int64_t floorDiv(int64_t n, int64_t d) {  // d > 0
+    return n >= 0 ? n / d : -((-n + d - 1) / d);
+}
+int64_t ceilDiv(int64_t n, int64_t d) { return -floorDiv(-n, d); }
+
+/// The steps t in [0, count) for which lo <= p + dp * t < hi, as [first, end).
+void stepsWithin(int64_t p, int64_t dp, int64_t lo, int64_t hi, int64_t count, int64_t& first, int64_t& end) {
+    int64_t a = 0, b = count;
+    if (dp > 0) {
+        a = ceilDiv(lo - p, dp);
+        b = ceilDiv(hi - p, dp);
+    } else if (dp < 0) {
+        int64_t n = -dp;
+        a = floorDiv(p - hi, n) + 1;
+        b = floorDiv(p - lo, n) + 1;
+    } else if (!(p >= lo && p < hi)) {
+        a = b = 0;
+    }
+    first = std::max<int64_t>(a, 0);
+    end = std::min<int64_t>(b, count);
+    if (end < first) end = first;
+}
+
+inline uint32_t mul255(uint32_t c, uint32_t m) {
+    uint32_t t = c * m + 128u;
+    return (t + (t >> 8)) >> 8;
+}
+
+inline uint32_t channel(uint32_t px, int shift) { return (px >> shift) & 0xffu; }
+
+/// Bilinear mix of four texels with 8-bit weights: down the columns first, then across.
+inline uint32_t mix(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fx, uint32_t fy) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        uint32_t l = (channel(p00, shift) * (256u - fy) + channel(p01, shift) * fy) >> 8;
+        uint32_t r = (channel(p10, shift) * (256u - fy) + channel(p11, shift) * fy) >> 8;
+        out |= ((l * (256u - fx) + r * fx) >> 8) << shift;
+    }
+    return out;
+}
+
+#if TILKO_AFFINE_SIMD
+inline uint32_t mixSimd(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fx, uint32_t fy) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i top = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(p10), int(p00)), zero);
+    __m128i bottom = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(p11), int(p01)), zero);
+    __m128i col = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(256 - fy))),
+                                _mm_mullo_epi16(bottom, _mm_set1_epi16(short(fy))));
+    col = _mm_srli_epi16(col, 8);
+    __m128i w = _mm_set_epi16(short(fx), short(fx), short(fx), short(fx), short(256 - fx), short(256 - fx),
+                              short(256 - fx), short(256 - fx));
+    __m128i across = _mm_mullo_epi16(col, w);
+    across = _mm_srli_epi16(_mm_add_epi16(across, _mm_srli_si128(across, 8)), 8);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(across, zero)));
+}
+#endif
+
+/// One row's texel walk: position (u, v) in 16.16 at the first pixel, step (du, dv).
+struct Walk {
+    int64_t u, v, du, dv;
+};
+
+#if TILKO_AFFINE_SIMD
+/// Bilinear texels of an inside run, four pixels at a time: positions, weights and texel
+/// offsets in vector lanes, the four taps of a pixel loaded as two pairs. Returns how many
+/// pixels it did (a multiple of four; the caller does the rest). The same arithmetic as
+/// `mix`, so the same bytes.
+int64_t fetchBilinearInside4(const Source& s, const Walk& w, uint32_t* out, int64_t n) {
+    // Lanes are 32 bits: positions inside the picture fit, and the step of four pixels must
+    // too; texel offsets are made with 16-bit products.
+    constexpr int64_t kMaxStep = int64_t(1) << 28;
+    if (n < 4 || std::abs(w.du) >= kMaxStep || std::abs(w.dv) >= kMaxStep || s.stride > 32767 || s.width > 32767 ||
+        s.height > 32767)
+        return 0;
+    const uint32_t* px = s.pixels;
+    const int64_t stride = s.stride;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi32(int(kHalf));
+    const __m128i low8 = _mm_set1_epi32(0xff);
+    const __m128i low16 = _mm_set1_epi32(0xffff);
+    const __m128i w256 = _mm_set1_epi16(256);
+    const __m128i rowAndOne = _mm_set1_epi32(int((1u << 16) | uint32_t(stride)));
+    __m128i u4 = _mm_set_epi32(int(w.u + 3 * w.du), int(w.u + 2 * w.du), int(w.u + w.du), int(w.u));
+    __m128i v4 = _mm_set_epi32(int(w.v + 3 * w.dv), int(w.v + 2 * w.dv), int(w.v + w.dv), int(w.v));
+    const __m128i du4 = _mm_set1_epi32(int(4 * w.du)), dv4 = _mm_set1_epi32(int(4 * w.dv));
+    alignas(16) int32_t at[4];
+    int64_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i su = _mm_sub_epi32(u4, half), sv = _mm_sub_epi32(v4, half);
+        __m128i x0 = _mm_srai_epi32(su, 16), y0 = _mm_srai_epi32(sv, 16);
+        // y0 * stride + x0 from 16-bit halves: (y0 | x0 << 16) . (stride | 1 << 16)
+        __m128i offset = _mm_madd_epi16(_mm_or_si128(_mm_slli_epi32(x0, 16), _mm_and_si128(y0, low16)), rowAndOne);
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), offset);
+        __m128i fx = _mm_and_si128(_mm_srli_epi32(su, 8), low8), fy = _mm_and_si128(_mm_srli_epi32(sv, 8), low8);
+        __m128i fx16 = _mm_packs_epi32(fx, fx), fy16 = _mm_packs_epi32(fy, fy);
+        fx16 = _mm_unpacklo_epi16(fx16, fx16);
+        fy16 = _mm_unpacklo_epi16(fy16, fy16);
+        __m128i result[2];
+        for (int pair = 0; pair < 2; ++pair) {
+            const uint32_t* p0 = px + at[2 * pair];
+            const uint32_t* p1 = px + at[2 * pair + 1];
+            // [p00, p10] of each pixel, then [p01, p11]; regrouped as left and right taps.
+            __m128i top = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p0)),
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1)));
+            __m128i bottom = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p0 + stride)),
+                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1 + stride)));
+            __m128i wy = pair == 0 ? _mm_unpacklo_epi32(fy16, fy16) : _mm_unpackhi_epi32(fy16, fy16);
+            __m128i wx = pair == 0 ? _mm_unpacklo_epi32(fx16, fx16) : _mm_unpackhi_epi32(fx16, fx16);
+            __m128i iwy = _mm_sub_epi16(w256, wy), iwx = _mm_sub_epi16(w256, wx);
+            __m128i left = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), iwy),
+                                                        _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), wy)),
+                                          8);
+            __m128i right = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(top, zero), iwy),
+                                                         _mm_mullo_epi16(_mm_unpackhi_epi8(bottom, zero), wy)),
+                                           8);
+            result[pair] =
+                _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(left, iwx), _mm_mullo_epi16(right, wx)), 8);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(result[0], result[1]));
+        u4 = _mm_add_epi32(u4, du4);
+        v4 = _mm_add_epi32(v4, dv4);
+    }
+    return i;
+}
+#endif
+
+void fetchNearest(const Source& s, Walk w, uint32_t* out, int64_t n) {
+    // The run holds only pixels whose centres fall inside the picture: no checks here.
+    const uint32_t* px = s.pixels;
+    int64_t stride = s.stride;
+    for (int64_t i = 0; i < n; ++i) {
+        out[i] = px[((w.v - 1) >> 16) * stride + ((w.u - 1) >> 16)];
+        w.u += w.du;
+        w.v += w.dv;
+    }
+}
+
+#if TILKO_AFFINE_AVX2
+#define TILKO_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+/// A weight f in both 16-bit halves of its pixel's 32-bit lane, then spread over the four
+/// channels of each pixel in the order the 8-bit to 16-bit unpacking puts them.
+TILKO_AVX2 void spread8(__m256i f, __m256i& lo, __m256i& hi) {
+    __m256i both = _mm256_or_si256(f, _mm256_slli_epi32(f, 16));
+    lo = _mm256_unpacklo_epi32(both, both);
+    hi = _mm256_unpackhi_epi32(both, both);
+}
+
+/// `mix` on 16-bit lanes: down the columns, then across.
+TILKO_AVX2 __m256i mix8(__m256i a00, __m256i a10, __m256i a01, __m256i a11, __m256i wy, __m256i iwy, __m256i wx,
+                        __m256i iwx) {
+    __m256i left = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a00, iwy), _mm256_mullo_epi16(a01, wy)), 8);
+    __m256i right = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a10, iwy), _mm256_mullo_epi16(a11, wy)), 8);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(left, iwx), _mm256_mullo_epi16(right, wx)), 8);
+}
+
+/// The same as fetchBilinearInside4, eight pixels at a time with 256-bit lanes and gathered
+/// taps (only called where the processor has them).
+__attribute__((target("avx2"))) int64_t fetchBilinearInside8(const Source& s, const Walk& w, uint32_t* out,
+                                                               int64_t n) {
+    constexpr int64_t kMaxStep = int64_t(1) << 27;
+    if (n < 8 || std::abs(w.du) >= kMaxStep || std::abs(w.dv) >= kMaxStep || s.stride > 32767 || s.width > 32767 ||
+        s.height > 32767)
+        return 0;
+    const int* px = reinterpret_cast<const int*>(s.pixels);
+    const int stride = s.stride;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i half = _mm256_set1_epi32(int(kHalf));
+    const __m256i low8 = _mm256_set1_epi32(0xff);
+    const __m256i w256 = _mm256_set1_epi32(256);
+    const __m256i rows = _mm256_set1_epi32(stride);
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i u8 = _mm256_add_epi32(_mm256_set1_epi32(int(w.u)), _mm256_mullo_epi32(steps, _mm256_set1_epi32(int(w.du))));
+    __m256i v8 = _mm256_add_epi32(_mm256_set1_epi32(int(w.v)), _mm256_mullo_epi32(steps, _mm256_set1_epi32(int(w.dv))));
+    const __m256i du8 = _mm256_set1_epi32(int(8 * w.du)), dv8 = _mm256_set1_epi32(int(8 * w.dv));
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i su = _mm256_sub_epi32(u8, half), sv = _mm256_sub_epi32(v8, half);
+        __m256i offset = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(sv, 16), rows), _mm256_srai_epi32(su, 16));
+        __m256i fx = _mm256_and_si256(_mm256_srli_epi32(su, 8), low8), fy = _mm256_and_si256(_mm256_srli_epi32(sv, 8), low8);
+        __m256i p00 = _mm256_i32gather_epi32(px, offset, 4);
+        __m256i p10 = _mm256_i32gather_epi32(px + 1, offset, 4);
+        __m256i p01 = _mm256_i32gather_epi32(px + stride, offset, 4);
+        __m256i p11 = _mm256_i32gather_epi32(px + stride + 1, offset, 4);
+        __m256i any = _mm256_or_si256(_mm256_or_si256(p00, p10), _mm256_or_si256(p01, p11));
+        if (_mm256_testz_si256(any, any)) {  // all eight in a clear stretch of the picture
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), zero);
+            u8 = _mm256_add_epi32(u8, du8);
+            v8 = _mm256_add_epi32(v8, dv8);
+            continue;
+        }
+        __m256i wyLo, wyHi, iwyLo, iwyHi, wxLo, wxHi, iwxLo, iwxHi;
+        spread8(fy, wyLo, wyHi);
+        spread8(_mm256_sub_epi32(w256, fy), iwyLo, iwyHi);
+        spread8(fx, wxLo, wxHi);
+        spread8(_mm256_sub_epi32(w256, fx), iwxLo, iwxHi);
+        __m256i lo = mix8(_mm256_unpacklo_epi8(p00, zero), _mm256_unpacklo_epi8(p10, zero),
+                             _mm256_unpacklo_epi8(p01, zero), _mm256_unpacklo_epi8(p11, zero), wyLo, iwyLo, wxLo, iwxLo);
+        __m256i hi = mix8(_mm256_unpackhi_epi8(p00, zero), _mm256_unpackhi_epi8(p10, zero),
+                             _mm256_unpackhi_epi8(p01, zero), _mm256_unpackhi_epi8(p11, zero), wyHi, iwyHi, wxHi, iwxHi);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+        u8 = _mm256_add_epi32(u8, du8);
+        v8 = _mm256_add_epi32(v8, dv8);
+    }
+    return i;
+}
+
+bool wideVectorsHere() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+/// Bilinear texels of a run; `inside` runs have all four taps in the picture, the others
+/// take transparent for the taps that fall outside.
+template <bool Simd>
+void fetchBilinear(const Source& s, Walk w, uint32_t* out, int64_t n, bool inside, bool wide) {
+    const uint32_t* px = s.pixels;
+    int64_t stride = s.stride;
+    int64_t i = 0;
+#if TILKO_AFFINE_SIMD
+    if constexpr (Simd) {
+        if (inside) {
+#if TILKO_AFFINE_AVX2
+            if (wide) i = fetchBilinearInside8(s, w, out, n);
+#else
+            (void)wide;
+#endif
+            i += fetchBilinearInside4(s, Walk{w.u + w.du * i, w.v + w.dv * i, w.du, w.dv}, out + i, n - i);
+            w.u += w.du * i;
+            w.v += w.dv * i;
+        }
+    }
+#else
+    (void)wide;
+#endif
+    for (; i < n; ++i) {
+        int64_t su = w.u - kHalf, sv = w.v - kHalf;
+        int64_t x0 = su >> 16, y0 = sv >> 16;
+        uint32_t fx = uint32_t(su >> 8) & 0xffu, fy = uint32_t(sv >> 8) & 0xffu;
+        uint32_t p00, p10, p01, p11;
+        if (inside) {
+            const uint32_t* row = px + y0 * stride + x0;
+            p00 = row[0], p10 = row[1], p01 = row[stride], p11 = row[stride + 1];
+        } else {
+            auto tap = [&](int64_t x, int64_t y) -> uint32_t {
+                return (uint64_t(x) < uint64_t(s.width) && uint64_t(y) < uint64_t(s.height)) ? px[y * stride + x] : 0u;
+            };
+            p00 = tap(x0, y0), p10 = tap(x0 + 1, y0), p01 = tap(x0, y0 + 1), p11 = tap(x0 + 1, y0 + 1);
+        }
+#if TILKO_AFFINE_SIMD
+        if constexpr (Simd) {
+            out[i] = mixSimd(p00, p10, p01, p11, fx, fy);
+        } else
+#endif
+        {
+            out[i] = mix(p00, p10, p01, p11, fx, fy);
+        }
+        w.u += w.du;
+        w.v += w.dv;
+    }
+}
+
+/// The paint's multipliers per channel (blue, green, red, alpha).
+struct Multipliers {
+    uint32_t b, g, r, a;
+};
+
+Multipliers multipliersOf(const Paint& p) {
+    return {mul255(p.b, p.opacity), mul255(p.g, p.opacity), mul255(p.r, p.opacity), p.opacity};
+}
+
+inline uint32_t painted(uint32_t s, const Multipliers& m) {
+    return mul255(channel(s, 0), m.b) | (mul255(channel(s, 8), m.g) << 8) | (mul255(channel(s, 16), m.r) << 16) |
+           (mul255(channel(s, 24), m.a) << 24);
+}
+
+inline uint32_t blendOne(uint32_t s, uint32_t d, Blend blend) {
+    uint32_t k = blend == Blend::Over ? 255u - (s >> 24) : 255u;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= std::min(255u, channel(s, shift) + mul255(channel(d, shift), k)) << shift;
+    return out;
+}
+
+void blendRowPlain(const uint32_t* s, uint32_t* d, int64_t n, Blend blend, bool plainPaint, const Multipliers& m) {
+    for (int64_t i = 0; i < n; ++i) {
+        uint32_t px = plainPaint ? s[i] : painted(s[i], m);
+        if (px == 0) continue;
+        if (blend == Blend::Over && (px >> 24) == 255u) {
+            d[i] = px;
+            continue;
+        }
+        d[i] = blendOne(px, d[i], blend);
+    }
+}
+
+#if TILKO_AFFINE_SIMD
+inline __m128i mul255x8(__m128i x, __m128i m) {
+    __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, m), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+void blendRowSimd(const uint32_t* s, uint32_t* d, int64_t n, Blend blend, bool plainPaint, const Multipliers& mul) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i m = _mm_set_epi16(short(mul.a), short(mul.r), short(mul.g), short(mul.b), short(mul.a),
+                                    short(mul.r), short(mul.g), short(mul.b));
+    const __m128i alphaMask = _mm_set1_epi32(int(0xff000000u));
+    const __m128i full = _mm_set1_epi16(255);
+    int64_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (!plainPaint) {
+            __m128i lo = mul255x8(_mm_unpacklo_epi8(sv, zero), m);
+            __m128i hi = mul255x8(_mm_unpackhi_epi8(sv, zero), m);
+            sv = _mm_packus_epi16(lo, hi);
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sv, zero)) == 0xffff) continue;
+        auto* dp = reinterpret_cast<__m128i*>(d + i);
+        if (blend == Blend::Over) {
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alphaMask), alphaMask)) == 0xffff) {
+                _mm_storeu_si128(dp, sv);
+                continue;
+            }
+            __m128i dv = _mm_loadu_si128(dp);
+            __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
+            __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+            __m128i ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+            __m128i dlo = mul255x8(_mm_unpacklo_epi8(dv, zero), _mm_sub_epi16(full, alo));
+            __m128i dhi = mul255x8(_mm_unpackhi_epi8(dv, zero), _mm_sub_epi16(full, ahi));
+            _mm_storeu_si128(dp, _mm_adds_epu8(sv, _mm_packus_epi16(dlo, dhi)));
+        } else {
+            _mm_storeu_si128(dp, _mm_adds_epu8(sv, _mm_loadu_si128(dp)));
+        }
+    }
+    // The last pixels of the run: the plain path, whose arithmetic is the same.
+    blendRowPlain(s + i, d + i, n - i, blend, plainPaint, mul);
+}
+#endif
+
+}  // namespace
+
+uint64_t fill(const Source& source, const Target& target, const InverseMap& map, const Box& box, Sampling sampling,
+              Blend blend, const Paint& paint, Scratch& scratch, Vectors vectors) {
+    bool simd = TILKO_AFFINE_SIMD && vectors != Vectors::None;
+    bool wide = vectors == Vectors::Widest && hasWideVectors();
+    if (!source.pixels || !target.pixels || source.width <= 0 || source.height <= 0 || paint.opacity == 0)
+        return 0;
+    int left = std::max(box.left, 0), top = std::max(box.top, 0);
+    int right = std::min(box.right, target.width), bottom = std::min(box.bottom, target.height);
+    if (right <= left || bottom <= top) return 0;
+    for (double e : {map.a, map.b, map.c, map.d, map.tx, map.ty})
+        if (!(std::fabs(e) < kMaxEntry)) return 0;
+    const int64_t A = toFixed(map.a), B = toFixed(map.b), C = toFixed(map.c), D = toFixed(map.d);
+    const int64_t TX = toFixed(map.tx), TY = toFixed(map.ty);
+    const int64_t w = source.width, h = source.height;
+    const int64_t count = right - left;
+    if (int64_t(scratch.row.size()) < count) scratch.row.resize(size_t(count));
+    uint32_t* row = scratch.row.data();
+    const bool plainPaint = paint.plain();
+    const Multipliers m = multipliersOf(paint);
+    const bool bilinear = sampling == Sampling::Bilinear;
+    // Which positions sample the picture: nearest takes texel floor(u - e), so u in
+    // (0, w]; bilinear has taps at floor(u - 1/2) and one more, so at least one tap is in
+    // the picture for u in [-1/2, w + 1/2), all four for u in [1/2, w - 1/2).
+    const int64_t uLo = bilinear ? -kHalf : 1, uHi = bilinear ? w * kOne + kHalf : w * kOne + 1;
+    const int64_t vLo = bilinear ? -kHalf : 1, vHi = bilinear ? h * kOne + kHalf : h * kOne + 1;
+    uint64_t visited = 0;
+    for (int y = top; y < bottom; ++y) {
+        int64_t px = (int64_t(left) << 16) + kHalf, py = (int64_t(y) << 16) + kHalf;
+        Walk walk{(A * px + C * py + TX * kOne + kHalf) >> 16, (B * px + D * py + TY * kOne + kHalf) >> 16, A, B};
+        int64_t u0, u1, v0, v1;
+        stepsWithin(walk.u, A, uLo, uHi, count, u0, u1);
+        stepsWithin(walk.v, B, vLo, vHi, count, v0, v1);
+        int64_t first = std::max(u0, v0), end = std::min(u1, v1);
+        if (end <= first) continue;
+        Walk at{walk.u + A * first, walk.v + B * first, A, B};
+        int64_t n = end - first;
+        if (!bilinear) {
+            fetchNearest(source, at, row, n);
+        } else {
+            // The run splits into an edge, the inside (all taps in the picture) and an edge.
+            int64_t i0 = first, i1 = first;
+            if (source.framed) {
+                i1 = end;
+            } else if (w >= 2 && h >= 2) {
+                int64_t a0, a1, b0, b1;
+                stepsWithin(walk.u, A, kHalf, (w - 1) * kOne + kHalf, count, a0, a1);
+                stepsWithin(walk.v, B, kHalf, (h - 1) * kOne + kHalf, count, b0, b1);
+                i0 = std::clamp(std::max(a0, b0), first, end);
+                i1 = std::clamp(std::min(a1, b1), i0, end);
+            }
+            auto run = [&](int64_t from, int64_t to, bool inside) {
+                if (to <= from) return;
+                Walk part{walk.u + A * from, walk.v + B * from, A, B};
+                if (simd)
+                    fetchBilinear<true>(source, part, row + (from - first), to - from, inside, wide);
+                else
+                    fetchBilinear<false>(source, part, row + (from - first), to - from, inside, false);
+            };
+            if (i1 > i0) {
+                run(first, i0, false);
+                run(i0, i1, true);
+                run(i1, end, false);
+            } else {
+                run(first, end, false);
+            }
+        }
+        uint32_t* dest = target.pixels + int64_t(y) * target.stride + left + first;
+#if TILKO_AFFINE_SIMD
+        if (simd)
+            blendRowSimd(row, dest, n, blend, plainPaint, m);
+        else
+#endif
+            blendRowPlain(row, dest, n, blend, plainPaint, m);
+        visited += uint64_t(n);
+    }
+    return visited;
+}
+
+bool hasWideVectors() {
+#if TILKO_AFFINE_AVX2
+    return wideVectorsHere();
+#else
+    return false;
+#endif
+}
+
+}  // namespace eng::affine
