@@ -21,14 +21,14 @@ namespace eng::affine {
 namespace {
 
 // Texel positions are 16.16 fixed point, computed the way a compositing library computes a
-// transformed pixel centre: the map's entries truncated to 16.16, the centre transformed
+// transformed pixel centre: the map's entries rounded to 16.16, the centre transformed
 // with rounding, then stepped by the map's first column from pixel to pixel.
 constexpr int64_t kOne = 65536;
 constexpr int64_t kHalf = kOne / 2;
 /// Largest map entry (in texels) the fixed-point map holds.
 constexpr double kMaxEntry = 32767.0;
 
-int64_t toFixed(double v) { return int64_t(v * 65536.0); }
+int64_t toFixed(double v) { return int64_t(std::floor(v * 65536.0 + 0.5)); }
 
 int64_t floorDiv(int64_t n, int64_t d) {  // d > 0
     return n >= 0 ? n / d : -((-n + d - 1) / d);
