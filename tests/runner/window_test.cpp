@@ -194,8 +194,9 @@ TEST_F(WindowTest, RealPointerEventsPlayTheGameInAResizableWindow) {
     EXPECT_GT(differing, long(map.rgb.size() / 3 / 4)) << "the window still shows the title screen";
 
     // Smaller window: the picture scales with it, and so do the touches. The home button,
-    // held for 3 s of game time, goes back to the title screen (held longer than that: on a
-    // busy machine the window's frames come late, and game time runs behind the clock).
+    // held for 3 s of game time, goes back to the title screen. The finger stays down until
+    // it has: on a busy machine the window's frames come late and game time runs behind the
+    // clock.
     x("xdotool windowsize " + window + " 800 600");
     std::this_thread::sleep_for(std::chrono::seconds(1));
     Picture small = shoot(window, "small.png");
@@ -203,7 +204,8 @@ TEST_F(WindowTest, RealPointerEventsPlayTheGameInAResizableWindow) {
     ASSERT_EQ(small.h, 600);
     int hx = 30 * 800 / 1024, hy = 70 * 600 / 768;
     EXPECT_TRUE(blue(small.at(hx, hy))) << "the home button is not drawn where it should be";
-    x("xdotool mousemove --window " + window + " " + std::to_string(hx) + " " + std::to_string(hy) +
-      " mousedown 1 sleep 6 mouseup 1");
-    EXPECT_TRUE(waitForScene("MainScene", 2, 5)) << "the press did not land on the home button";
+    x("xdotool mousemove --window " + window + " " + std::to_string(hx) + " " + std::to_string(hy) + " mousedown 1");
+    bool back = waitForScene("MainScene", 2, 30);
+    x("xdotool mouseup 1");
+    EXPECT_TRUE(back) << "the press did not land on the home button";
 }
