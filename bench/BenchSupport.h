@@ -17,7 +17,7 @@ namespace bench {
 constexpr float kFrame = 1.0f / 60.0f;
 
 /// Heap allocations (operator new) made by the whole program so far; the benchmark binary
-/// counts them (touch_bench.cpp), so a benchmark reports how many its measured work makes.
+/// counts them (AllocationCount.cpp), so a benchmark reports how many its measured work makes.
 long allocationCount();
 
 /// True when the placeholder asset pack holds `picture` (one the benchmark's scene shows);
