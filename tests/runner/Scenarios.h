@@ -1,21 +1,36 @@
 // The runner's end-to-end tests play the game binary from launch, as QA does. This is what
 // they share: the script lines that walk from the title screen to a game's entrance on the
-// world map.
+// world map, and one run of the binary with its trace read back.
 //
-//   std::string script = scenario::openFromTitle(scenario::Entrance::Train) + "wait 3\ndump\n";
+//   scenario::Trace r = scenario::play(scenario::openFromTitle(scenario::Entrance::Train) +
+//                                      "wait 3\ndump\n");
+//   std::vector<long long> said = scenario::framesOf(r.effects(scenario::named("7.mp3")));
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <stdlib.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Script.h"
 
 namespace scenario {
+
+using Json = nlohmann::ordered_json;
 
 // --- from the title screen to an entrance ------------------------------------------------
 
@@ -104,6 +119,117 @@ inline std::string readScenario(const std::string& name, Entrance e) {
     EXPECT_TRUE(lines.size() >= way.size() && std::equal(way.begin(), way.end(), lines.begin()))
         << name << " does not open its game the way openFromTitle() does";
     return text.str();
+}
+
+// --- one run of the game binary ------------------------------------------------------------
+
+constexpr long long kEnd = LLONG_MAX;
+
+/// What one run wrote: its exit status, the trace's bytes and its events in order.
+struct Trace {
+    int status = -1;
+    std::string bytes;
+    std::vector<Json> events;
+    std::string errors;  // what the game wrote to standard error
+
+    /// Events of kind `ev` in the frames [from, to).
+    std::vector<Json> of(const std::string& ev, long long from = 0, long long to = kEnd) const {
+        std::vector<Json> out;
+        for (const Json& e : events)
+            if (e["ev"] == ev && e["frame"] >= from && e["frame"] < to) out.push_back(e);
+        return out;
+    }
+    /// Effects from frame `from` on whose file `match` accepts.
+    std::vector<Json> effects(const std::function<bool(const std::string&)>& match, long long from = 0) const {
+        std::vector<Json> out;
+        for (const Json& e : of("effect", from))
+            if (match(e["file"].get<std::string>())) out.push_back(e);
+        return out;
+    }
+    /// Files of the effects in the frames [from, to).
+    std::vector<std::string> effectFiles(long long from = 0, long long to = kEnd) const {
+        std::vector<std::string> out;
+        for (const Json& e : of("effect", from, to)) out.push_back(e["file"]);
+        return out;
+    }
+    /// Texts of the log lines in the frames [from, to).
+    std::vector<std::string> logTexts(long long from = 0, long long to = kEnd) const {
+        std::vector<std::string> out;
+        for (const Json& e : of("log", from, to)) out.push_back(e["text"]);
+        return out;
+    }
+    /// Frames of the log lines that read `text`, in the frames [from, to).
+    std::vector<long long> logFrames(const std::string& text, long long from = 0, long long to = kEnd) const {
+        std::vector<long long> out;
+        for (const Json& e : of("log", from, to))
+            if (e["text"] == text) out.push_back(e["frame"]);
+        return out;
+    }
+    /// The name of the last scene that started ("" before any).
+    std::string lastScene() const {
+        std::string name;
+        for (const Json& e : events)
+            if (e["ev"] == "scene") name = e["name"];
+        return name;
+    }
+    /// The scene tree of dump `i` (throws when there are fewer dumps).
+    const Json& dumpScene(size_t i) const {
+        size_t k = 0;
+        for (const Json& e : events)
+            if (e["ev"] == "dump" && k++ == i) return e["scene"];
+        throw std::out_of_range("the trace has no dump " + std::to_string(i));
+    }
+};
+
+/// Matches for Trace::effects(): a clip by its file name, or by how its name starts.
+inline std::function<bool(const std::string&)> named(std::string file) {
+    return [file](const std::string& f) { return f == file; };
+}
+inline std::function<bool(const std::string&)> startingWith(std::string prefix) {
+    return [prefix](const std::string& f) { return f.rfind(prefix, 0) == 0; };
+}
+
+/// The frames of trace events, in their order.
+inline std::vector<long long> framesOf(const std::vector<Json>& events) {
+    std::vector<long long> out;
+    for (const Json& e : events) out.push_back(e["frame"]);
+    return out;
+}
+
+/// Plays `script` headless with `seed` on the generated pack, in a folder of its own (the
+/// script, the trace, the screenshots), removed afterwards. A run that does not end with
+/// status 0 fails the test, with what the game said.
+inline Trace play(const std::string& script, unsigned seed = 7) {
+    namespace fs = std::filesystem;
+    Trace r;
+    char folder[] = "/tmp/tilko-scenario-XXXXXX";
+    if (!::mkdtemp(folder)) {
+        ADD_FAILURE() << "no folder for the run";
+        return r;
+    }
+    const fs::path dir = folder, file = dir / "scenario.txt", trace = dir / "trace.jsonl", err = dir / "stderr.txt";
+    std::ofstream(file) << script;
+    const std::string command = std::string("SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '") + TILKO_BINARY +
+                                "' --headless --seed " + std::to_string(seed) + " --script '" + file.string() +
+                                "' --trace '" + trace.string() + "' --screenshots '" + (dir / "shots").string() +
+                                "' 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        r.bytes += line + "\n";
+        r.events.push_back(Json::parse(line));
+    }
+    std::ifstream e(err);
+    r.errors.assign(std::istreambuf_iterator<char>(e), {});
+    fs::remove_all(dir);
+    EXPECT_EQ(r.status, 0) << "the run with seed " << seed << " failed: " << r.errors;
+    return r;
+}
+
+/// Plays the committed scenario tests/runner/`name` (see readScenario()).
+inline Trace playFile(const std::string& name, Entrance e, unsigned seed = 7) {
+    return play(readScenario(name, e), seed);
 }
 
 }  // namespace scenario

@@ -8,15 +8,8 @@
 // nothing a touch does changes the physics, so the second run finds them where the dumps say.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -26,80 +19,14 @@
 #include "Scenarios.h"
 #include "core/ClipDurations.h"
 
-namespace fs = std::filesystem;
-using Json = nlohmann::ordered_json;
+using Json = scenario::Json;
 
 namespace {
-
-struct Played {
-    std::string bytes;  // the trace as written
-    std::vector<Json> events;
-    std::vector<Json> dumps() const {
-        std::vector<Json> d;
-        for (const Json& e : events)
-            if (e["ev"] == "dump") d.push_back(e);
-        return d;
-    }
-    /// Frames of the effects whose file is `file` (or starts with it when `prefix`).
-    std::vector<long long> effectFrames(const std::string& file, bool prefix = false) const {
-        std::vector<long long> f;
-        for (const Json& e : events)
-            if (e["ev"] == "effect") {
-                std::string name = e["file"];
-                if (prefix ? name.rfind(file, 0) == 0 : name == file) f.push_back(e["frame"]);
-            }
-        return f;
-    }
-    std::vector<long long> logFrames(const std::string& text) const {
-        std::vector<long long> f;
-        for (const Json& e : events)
-            if (e["ev"] == "log" && e["text"] == text) f.push_back(e["frame"]);
-        return f;
-    }
-    std::string lastScene() const {
-        std::string name;
-        for (const Json& e : events)
-            if (e["ev"] == "scene") name = e["name"];
-        return name;
-    }
-};
 
 // Opens a game from the title: the way to its entrance on the world map, the entrance's
 // wait and fade.
 const std::string kToBalloons = scenario::openFromTitle(scenario::Entrance::BalloonTree) + "wait 2.2\n";
 const std::string kToFishing = scenario::openFromTitle(scenario::Entrance::FishingPier) + "wait 2.2\n";
-
-class BalloonFishingRun : public ::testing::Test {
-protected:
-    void SetUp() override {
-        _dir = fs::temp_directory_path() / ("tilko-popfish-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(_dir);
-        fs::create_directories(_dir);
-    }
-    void TearDown() override { fs::remove_all(_dir); }
-
-    Played play(unsigned seed, const std::string& script) {
-        fs::path in = _dir / "scenario.txt", out = _dir / "trace.jsonl";
-        std::ofstream(in) << script;
-        std::string cmd = std::string("SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '") + TILKO_BINARY +
-                          "' --headless --seed " + std::to_string(seed) + " --script '" + in.string() +
-                          "' --trace '" + out.string() + "' 2>/dev/null";
-        Played r;
-        if (std::system(cmd.c_str()) != 0) {
-            ADD_FAILURE() << "the run failed: " << cmd;
-            return r;
-        }
-        std::ifstream t(out);
-        for (std::string line; std::getline(t, line);) {
-            r.bytes += line + "\n";
-            r.events.push_back(Json::parse(line));
-        }
-        return r;
-    }
-
-    fs::path _dir;
-};
 
 // --- reading dumps -----------------------------------------------------------------------------
 
@@ -170,13 +97,13 @@ std::string touchLine(const char* kind, int finger, std::pair<double, double> p)
 
 }  // namespace
 
-TEST_F(BalloonFishingRun, FiveBalloonsCarryTheAskedNumberAndFiveOthersOverManySeeds) {
+TEST(BalloonFishingRun, FiveBalloonsCarryTheAskedNumberAndFiveOthersOverManySeeds) {
     std::set<int> asked;
     for (unsigned seed = 1; seed <= 12; ++seed) {
         SCOPED_TRACE(seed);
-        Played r = play(seed, std::string(kToBalloons) + "wait 1\ndump\n");
+        scenario::Trace r = scenario::play(kToBalloons + "wait 1\ndump\n", seed);
         ASSERT_EQ(r.lastScene(), "BallonPop");
-        auto dumps = r.dumps();
+        auto dumps = r.of("dump");
         ASSERT_EQ(dumps.size(), 1u);
         int n = askedNumber(dumps[0]);
         asked.insert(n);
@@ -196,25 +123,25 @@ TEST_F(BalloonFishingRun, FiveBalloonsCarryTheAskedNumberAndFiveOthersOverManySe
     EXPECT_GE(asked.size(), 6u);
 }
 
-TEST_F(BalloonFishingRun, TheSameSeedFliesTheSameBalloonsByteForByte) {
+TEST(BalloonFishingRun, TheSameSeedFliesTheSameBalloonsByteForByte) {
     // Half a minute of balloons, the scene dumped every 2 s, then a tap where they fly.
     std::string script = kToBalloons;
     for (int k = 0; k < 15; ++k) script += "wait 2\ndump\n";
     script += "tap 700 450\nwait 1\ndump\n";
-    Played a = play(11, script), b = play(11, script);
+    scenario::Trace a = scenario::play(script, 11), b = scenario::play(script, 11);
     ASSERT_EQ(a.lastScene(), "BallonPop");
-    EXPECT_EQ(a.dumps().size(), 16u);
+    EXPECT_EQ(a.of("dump").size(), 16u);
     EXPECT_TRUE(a.bytes == b.bytes) << "two runs of seed 11 differ";
 }
 
-TEST_F(BalloonFishingRun, WrongTapsGiveOneFeedbackAndFivePopsEndTheGameOnTime) {
+TEST(BalloonFishingRun, WrongTapsGiveOneFeedbackAndFivePopsEndTheGameOnTime) {
     const unsigned seed = 7;
     // Past the introduction (0.1 + 3.24 + 5 s), then: two wrong taps in one frame, a third
     // 0.2 s later, and 1 s after it the five right balloons in one frame.
-    const std::string plan = std::string(kToBalloons) + "wait 8.5\ndump\nframes 12\ndump\nframes 60\ndump\n";
-    Played first = play(seed, plan);
+    const std::string plan = kToBalloons + "wait 8.5\ndump\nframes 12\ndump\nframes 60\ndump\n";
+    scenario::Trace first = scenario::play(plan, seed);
     ASSERT_EQ(first.lastScene(), "BallonPop");
-    auto d = first.dumps();
+    auto d = first.of("dump");
     ASSERT_EQ(d.size(), 3u);
     const int n = askedNumber(d[0]);
 
@@ -231,7 +158,7 @@ TEST_F(BalloonFishingRun, WrongTapsGiveOneFeedbackAndFivePopsEndTheGameOnTime) {
     ASSERT_EQ(wrong1.size(), 1u);
     ASSERT_EQ(right.size(), 5u) << "five right balloons each with a point of its own";
 
-    std::string script = std::string(kToBalloons) + "wait 8.5\n";
+    std::string script = kToBalloons + "wait 8.5\n";
     script += touchLine("down", 5, wrong0[0]) + touchLine("down", 6, wrong0[1]) + "frames 1\n";
     script += touchLine("up", 5, wrong0[0]) + touchLine("up", 6, wrong0[1]) + "frames 11\n";
     script += touchLine("down", 5, wrong1[0]) + "frames 1\n" + touchLine("up", 5, wrong1[0]) + "frames 59\n";
@@ -239,11 +166,11 @@ TEST_F(BalloonFishingRun, WrongTapsGiveOneFeedbackAndFivePopsEndTheGameOnTime) {
     script += "frames 1\n";
     for (int f = 0; f < 5; ++f) script += touchLine("up", f, right[size_t(f)]);
     script += "frames 146\ndump\nframes 6\ndump\nwait 6\ndump\n";
-    Played r = play(seed, script);
+    scenario::Trace r = scenario::play(script, seed);
     ASSERT_EQ(r.lastScene(), "BallonPop");
 
     // One feedback for the three wrong taps.
-    EXPECT_EQ(r.effectFrames("negative_", true).size(), 1u);
+    EXPECT_EQ(r.effects(scenario::startingWith("negative_")).size(), 1u);
     // The five pops, all in the frame of the fingers.
     auto pops = r.logFrames("True");
     ASSERT_EQ(pops.size(), 5u);
@@ -251,7 +178,7 @@ TEST_F(BalloonFishingRun, WrongTapsGiveOneFeedbackAndFivePopsEndTheGameOnTime) {
     EXPECT_EQ(pops[4], popped);
 
     // The overlay comes 2.5 s after the last pop.
-    auto dumps = r.dumps();
+    auto dumps = r.of("dump");
     ASSERT_EQ(dumps.size(), 3u);
     for (int k = 0; k < 3; ++k) {
         const Json* layer = gameLayer(dumps[size_t(k)], "BallonPop");
@@ -265,21 +192,21 @@ TEST_F(BalloonFishingRun, WrongTapsGiveOneFeedbackAndFivePopsEndTheGameOnTime) {
     for (const Balloon& b : balloonsOf(dumps[2])) EXPECT_GT(b.box.y, 768) << b.number;
 
     // The number and its object word from 5.86 s, one after the other.
-    auto number = r.effectFrames(std::to_string(n) + ".mp3");
-    auto object = r.effectFrames(std::to_string(n) + "_1.mp3");
+    auto number = scenario::framesOf(r.effects(scenario::named(std::to_string(n) + ".mp3")));
+    auto object = scenario::framesOf(r.effects(scenario::named(std::to_string(n) + "_1.mp3")));
     ASSERT_FALSE(number.empty());
     ASSERT_EQ(object.size(), 1u);
     EXPECT_NEAR(double(number.back() - popped), (5.86 + 0.1) * 60, 2);
     EXPECT_NEAR(double(object[0] - number.back()), BallonSundDurationNOo[n] * 60, 2);
 }
 
-TEST_F(BalloonFishingRun, FishingCatchesTheLargestOrSmallestNumberShown) {
+TEST(BalloonFishingRun, FishingCatchesTheLargestOrSmallestNumberShown) {
     std::set<int> tasks;
     for (unsigned seed = 1; seed <= 8; ++seed) {
         SCOPED_TRACE(seed);
-        Played look = play(seed, std::string(kToFishing) + "dump\n");
+        scenario::Trace look = scenario::play(kToFishing + "dump\n", seed);
         ASSERT_EQ(look.lastScene(), "FindMaxNumber");
-        auto looked = look.dumps();
+        auto looked = look.of("dump");
         ASSERT_EQ(looked.size(), 1u);
         const Json* layer = gameLayer(looked[0], "FindMaxNumber");
         ASSERT_NE(layer, nullptr);
@@ -298,13 +225,13 @@ TEST_F(BalloonFishingRun, FishingCatchesTheLargestOrSmallestNumberShown) {
         tapRight << "tap " << right->second.x + right->second.w / 2 << " " << right->second.y + right->second.h / 2 << "\n";
 
         // A tap on it during the opening voice (locked for 5.38 or 5.04 s), one once it is over.
-        std::string script = std::string(kToFishing) + "wait 1\n" + tapRight.str() + "wait 4.8\n" + tapRight.str() +
+        std::string script = kToFishing + "wait 1\n" + tapRight.str() + "wait 4.8\n" + tapRight.str() +
                              "dump\nframes 116\ndump\nframes 6\ndump\n";
-        Played r = play(seed, script);
+        scenario::Trace r = scenario::play(script, seed);
         auto caught = r.logFrames("IS TRUE");
         ASSERT_EQ(caught.size(), 1u);
         EXPECT_TRUE(r.logFrames("IS FALSE").empty());
-        auto dumps = r.dumps();
+        auto dumps = r.of("dump");
         ASSERT_EQ(dumps.size(), 3u);
 
         // The rope turned and stretched so that its lower end lies on the number's top.

@@ -2,24 +2,18 @@
 // go through the title screen and the world map, and the expectations read the trace.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
-#include <unistd.h>
-
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
+#include <string>
 
 #include "Scenarios.h"
 #include "core/MiniGameFrame.h"
 #include "games/SelectNoScene.h"
 
-namespace fs = std::filesystem;
-using Json = nlohmann::ordered_json;
+using Json = scenario::Json;
 
 namespace {
 
@@ -48,37 +42,12 @@ std::string tapObject(int n, int i) {
 
 class CountingScenarios : public ::testing::Test {
 protected:
-    void SetUp() override {
-        _dir = fs::temp_directory_path() / ("tilko-counting-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(_dir);
-        fs::create_directories(_dir);
-    }
-    void TearDown() override { fs::remove_all(_dir); }
-
-    /// Plays `script` headless with seed 7 and returns the trace.
-    std::vector<Json> play(const std::string& script) {
-        fs::path file = _dir / "scenario.txt", trace = _dir / "trace.jsonl";
-        std::ofstream(file) << script;
-        std::string command = "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '" + std::string(TILKO_BINARY) +
-                              "' --headless --seed 7 --script '" + file.string() + "' --trace '" + trace.string() +
-                              "' --screenshots '" + _dir.string() + "' 2>'" + (_dir / "stderr.txt").string() + "'";
-        int status = std::system(command.c_str());
-        EXPECT_EQ(status, 0) << command;
-        std::vector<Json> lines;
-        std::ifstream in(trace);
-        for (std::string line; std::getline(in, line);) lines.push_back(Json::parse(line));
-        return lines;
-    }
-
     /// Index of the first `scene` event for `name` from `from` on, -1 when none.
     static int sceneAt(const std::vector<Json>& trace, const std::string& name, size_t from = 0) {
         for (size_t i = from; i < trace.size(); ++i)
             if (trace[i]["ev"] == "scene" && trace[i]["name"] == name) return int(i);
         return -1;
     }
-
-    fs::path _dir;
 };
 
 // The node of class `cls` in a dumped tree.
@@ -111,7 +80,7 @@ TEST_F(CountingScenarios, PickingFiveCountsFiveObjectsInTheOrderTouched) {
         if (c < 4) script += tapObject(5, order[c + 1]) + "wait 1.0\n";  // while its number is said
     }
     script += "dump\nwait 9\ndump\n";
-    std::vector<Json> trace = play(script);
+    std::vector<Json> trace = scenario::play(script).events;
 
     int counting = sceneAt(trace, "NumberCountingScene");
     ASSERT_GT(counting, 0);
@@ -153,7 +122,7 @@ TEST_F(CountingScenarios, NextAfterTwentyLeadsBackToThePicker) {
     std::string script = toThePicker() + tapTile(20) + "wait 5\n";
     for (int i = 1; i <= 20; ++i) script += tapObject(20, i) + "wait 1.5\n";
     script += "wait 8\n" + tapLine(screenX(412), 329.441f) + "wait 1\ndump\n";
-    std::vector<Json> trace = play(script);
+    std::vector<Json> trace = scenario::play(script).events;
     int counting = sceneAt(trace, "NumberCountingScene");
     ASSERT_GT(counting, 0);
     size_t counted = 0;
@@ -173,7 +142,7 @@ TEST_F(CountingScenarios, ObjectCountsStayInTheRangeOfEachPuzzleAndOnlyTheRightT
     const int kPuzzles = 30;
     const std::string script = scenario::readScenario("object_puzzles.txt", scenario::Entrance::ObjectHouse);
     ASSERT_FALSE(script.empty());
-    std::vector<Json> trace = play(script);
+    std::vector<Json> trace = scenario::play(script).events;
 
     int puzzle = 0, count = 0;
     std::vector<std::string> answered;  // effects of the puzzle after its dump

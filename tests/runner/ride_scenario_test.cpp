@@ -4,13 +4,6 @@
 // game's own random draw; every check holds for whatever the draw gives.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
-#include "Scenarios.h"
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -18,36 +11,14 @@
 #include <string>
 #include <vector>
 
-using Json = nlohmann::ordered_json;
+#include "Scenarios.h"
+
+using Json = scenario::Json;
 
 namespace {
 
-std::vector<Json> play(const std::string& name) {
-    scenario::readScenario(name, scenario::Entrance::Scooter);  // it still walks to the scooter
-    char folder[] = "/tmp/tilko-ride-XXXXXX";
-    if (!::mkdtemp(folder)) return {};
-    std::string command = std::string("SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '") + TILKO_BINARY +
-                          "' --headless --seed 7 --script '" + TILKO_SOURCE_DIR + "/tests/runner/" + name +
-                          "' --trace - --screenshots " + folder + " 2>/dev/null";
-    std::vector<Json> lines;
-    FILE* out = ::popen(command.c_str(), "r");
-    if (!out) return lines;
-    std::string line;
-    char buf[1 << 16];
-    while (size_t n = std::fread(buf, 1, sizeof buf, out)) {
-        for (size_t k = 0; k < n; ++k) {
-            if (buf[k] != '\n') {
-                line += buf[k];
-                continue;
-            }
-            lines.push_back(Json::parse(line));
-            line.clear();
-        }
-    }
-    EXPECT_EQ(::pclose(out), 0) << name;
-    std::filesystem::remove_all(folder);
-    return lines;
-}
+// The committed ride scenarios walk to the scooter from the title.
+std::vector<Json> play(const std::string& name) { return scenario::playFile(name, scenario::Entrance::Scooter).events; }
 
 // What one dump shows of the ride.
 struct Number {

@@ -7,14 +7,8 @@
 // the game's own hint paths and the checks read the trace.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
-#include <unistd.h>
-
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,7 +17,7 @@
 #include "core/ClipDurations.h"
 #include "core/TracingStrokes.h"
 
-using Json = nlohmann::ordered_json;
+using Json = scenario::Json;
 using eng::Vec2;
 
 namespace {
@@ -96,34 +90,6 @@ public:
     std::ostringstream text;
     long frame = 0;
 };
-
-std::vector<Json> play(const std::string& script) {
-    char folder[] = "/tmp/tilko-tracing-XXXXXX";
-    if (!::mkdtemp(folder)) return {};
-    const std::string file = std::string(folder) + "/tracing.txt";
-    std::ofstream(file) << script;
-    const std::string command = std::string("SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '") + TILKO_BINARY +
-                                "' --headless --seed 7 --script '" + file + "' --trace - --screenshots " + folder +
-                                " 2>/dev/null";
-    std::vector<Json> lines;
-    FILE* out = ::popen(command.c_str(), "r");
-    if (!out) return lines;
-    std::string line;
-    char buf[1 << 16];
-    while (size_t n = std::fread(buf, 1, sizeof buf, out)) {
-        for (size_t k = 0; k < n; ++k) {
-            if (buf[k] != '\n') {
-                line += buf[k];
-                continue;
-            }
-            lines.push_back(Json::parse(line));
-            line.clear();
-        }
-    }
-    EXPECT_EQ(::pclose(out), 0);
-    std::filesystem::remove_all(folder);
-    return lines;
-}
 
 bool isPraise(const std::string& file) {
     for (int i = 1; i <= 19; ++i)
@@ -216,30 +182,13 @@ protected:
         s.tap({931, 73});
         s.wait(1);
         m.end = s.frame;
-        trace = play(s.text.str());
+        run = scenario::play(s.text.str());
     }
 
-    /// Trace events of a kind within [from, to).
-    static std::vector<Json> between(const std::string& ev, long from, long to) {
-        std::vector<Json> out;
-        for (const Json& e : trace)
-            if (e["ev"] == ev && e["frame"] >= from && e["frame"] < to) out.push_back(e);
-        return out;
-    }
-    static std::vector<std::string> files(long from, long to) {
-        std::vector<std::string> out;
-        for (const Json& e : between("effect", from, to)) out.push_back(e["file"]);
-        return out;
-    }
-    static std::vector<std::string> logs(long from, long to) {
-        std::vector<std::string> out;
-        for (const Json& e : between("log", from, to)) out.push_back(e["text"]);
-        return out;
-    }
+    /// The frame of the first log line reading `text` within [from, to), -1 when none.
     static long firstLog(const std::string& text, long from, long to) {
-        for (const Json& e : between("log", from, to))
-            if (e["text"] == text) return e["frame"];
-        return -1;
+        std::vector<long long> frames = run.logFrames(text, from, to);
+        return frames.empty() ? -1 : long(frames[0]);
     }
     // A node of a dump's scene tree by its texture.
     static const Json* sprite(const Json& node, const std::string& texture) {
@@ -250,44 +199,44 @@ protected:
     }
 
     static inline Marks marks{};
-    static inline std::vector<Json> trace;
+    static inline scenario::Trace run;
 };
 
 }  // namespace
 
 TEST_F(TracingScenarioTest, TheTracingHouseOpensThePickerAndTileSevenItsFullIntroduction) {
-    ASSERT_FALSE(trace.empty());
-    auto scenes = between("scene", marks.picker, marks.seven + 40);
+    ASSERT_FALSE(run.events.empty());
+    auto scenes = run.of("scene", marks.picker, marks.seven + 40);
     ASSERT_EQ(scenes.size(), 2u);
     EXPECT_EQ(scenes[0]["name"], "SelectLetterCapital");
     EXPECT_EQ(scenes[0]["transition"], "fade");
     EXPECT_EQ(scenes[1]["name"], "AbcWriteCapital");
     EXPECT_EQ(scenes[1]["transition"], "none");
     EXPECT_NEAR(scenes[1]["frame"].get<long>() - marks.seven, 30, 2);  // the tile's press first
-    std::vector<std::string> said = files(scenes[1]["frame"].get<long>(), marks.seven + 270);
+    std::vector<std::string> said = run.effectFiles(scenes[1]["frame"].get<long>(), marks.seven + 270);
     ASSERT_GE(said.size(), 2u);
     EXPECT_TRUE(said[0] == "1_nw_Lets learn to write numbers.mp3" || said[0] == "1_nw_Lets write numbers.mp3") << said[0];
     EXPECT_EQ(said[1], "7.mp3");
-    auto music = between("music", marks.picker, marks.eight);
+    auto music = run.of("music", marks.picker, marks.eight);
     ASSERT_EQ(music.size(), 1u);  // the picker's music plays on through tracing
     EXPECT_EQ(music[0]["file"], "1_nw_bg.mp3");
 }
 
 TEST_F(TracingScenarioTest, SevenIsDoneAtPieceNineAndNextOpensEightSayingOnlyTheNumber) {
-    std::vector<std::string> l = logs(marks.seven, marks.eight);
+    std::vector<std::string> l = run.logTexts(marks.seven, marks.eight);
     long done = firstLog("Level Done", marks.seven, marks.eight);
     ASSERT_GE(done, 0);
     EXPECT_EQ(firstLog("startIndex=10", marks.seven, marks.eight), done);
     EXPECT_EQ(std::count(l.begin(), l.end(), "Level Done"), 1);
     EXPECT_EQ(std::count(l.begin(), l.end(), "startIndex=11"), 0);
     // Next: a fresh scene for 8 that says only its number.
-    auto scenes = between("scene", marks.eight, marks.backToPicker);
+    auto scenes = run.of("scene", marks.eight, marks.backToPicker);
     ASSERT_EQ(scenes.size(), 1u);
     EXPECT_EQ(scenes[0]["name"], "AbcWriteCapital");
-    std::vector<std::string> said = files(marks.eight, marks.eight + 120);
+    std::vector<std::string> said = run.effectFiles(marks.eight, marks.eight + 120);
     EXPECT_EQ(std::count(said.begin(), said.end(), "8.mp3"), 1);
     for (const std::string& f : said) EXPECT_EQ(f.rfind("1_nw_Lets", 0), std::string::npos) << f;
-    auto dumps = between("dump", marks.eight, marks.backToPicker);
+    auto dumps = run.of("dump", marks.eight, marks.backToPicker);
     ASSERT_EQ(dumps.size(), 1u);
     EXPECT_EQ(dumps[0]["globals"]["whichCapitalLetter"], 8);
     EXPECT_EQ(dumps[0]["globals"]["CallSoundFirstTime"], true);
@@ -296,13 +245,13 @@ TEST_F(TracingScenarioTest, SevenIsDoneAtPieceNineAndNextOpensEightSayingOnlyThe
 TEST_F(TracingScenarioTest, TheCloseControlReturnsToThePicker) {
     for (auto [from, to] : {std::pair{marks.backToPicker, marks.one}, {marks.closeToPicker2, marks.fifteen},
                             {marks.closeToPicker3, marks.twenty}}) {
-        auto scenes = between("scene", from, to);
+        auto scenes = run.of("scene", from, to);
         ASSERT_EQ(scenes.size(), 1u) << from;
         EXPECT_EQ(scenes[0]["name"], "SelectLetterCapital");
         EXPECT_EQ(scenes[0]["transition"], "fade");
     }
     // Leaving 8 in the middle of a stroke stops its scribble with every other sound.
-    EXPECT_FALSE(between("effects_stop_all", marks.backToPicker, marks.backToPicker + 40).empty());
+    EXPECT_FALSE(run.of("effects_stop_all", marks.backToPicker, marks.backToPicker + 40).empty());
 }
 
 TEST_F(TracingScenarioTest, OneIsPraisedAfterItsFirstStrokeAndDoneAfterItsSecondWithBackDimmed) {
@@ -311,23 +260,23 @@ TEST_F(TracingScenarioTest, OneIsPraisedAfterItsFirstStrokeAndDoneAfterItsSecond
     ASSERT_GE(strokeOne, 0);
     ASSERT_GT(done, strokeOne);
     std::vector<Json> praise;
-    for (const Json& e : between("effect", marks.one, marks.closeToPicker2))
+    for (const Json& e : run.of("effect", marks.one, marks.closeToPicker2))
         if (isPraise(e["file"])) praise.push_back(e);
     ASSERT_EQ(praise.size(), 1u);
     EXPECT_NEAR(praise[0]["frame"].get<long>() - strokeOne, 6, 2);
     // Back on 1 takes no press: no button sound and no new scene.
-    EXPECT_TRUE(between("scene", marks.oneDone, marks.closeToPicker2).empty());
-    std::vector<std::string> after = files(marks.oneDone + 150, marks.closeToPicker2);
+    EXPECT_TRUE(run.of("scene", marks.oneDone, marks.closeToPicker2).empty());
+    std::vector<std::string> after = run.effectFiles(marks.oneDone + 150, marks.closeToPicker2);
     EXPECT_EQ(std::count(after.begin(), after.end(), "btn.mp3"), 0);
 }
 
 TEST_F(TracingScenarioTest, FifteenIsPraisedOnceAndSlidingPastAStrokesEndFillsNothing) {
-    std::vector<std::string> l = logs(marks.fifteen, marks.fifteenSlid);
+    std::vector<std::string> l = run.logTexts(marks.fifteen, marks.fifteenSlid);
     // The 1 is done (pieces 1 to 9); the slide on along the hat filled nothing more.
     EXPECT_EQ(std::count(l.begin(), l.end(), "startIndex=10"), 1);
     EXPECT_EQ(std::count(l.begin(), l.end(), "startIndex=11"), 0);
     int praises = 0;
-    for (const std::string& f : files(marks.fifteen, marks.closeToPicker3)) praises += isPraise(f);
+    for (const std::string& f : run.effectFiles(marks.fifteen, marks.closeToPicker3)) praises += isPraise(f);
     EXPECT_EQ(praises, 1);
     // After the trip to the background the hat, neck and belly were traced to the end.
     EXPECT_GE(firstLog("Level Done", marks.fifteenSlid, marks.closeToPicker3), 0);
@@ -335,7 +284,7 @@ TEST_F(TracingScenarioTest, FifteenIsPraisedOnceAndSlidingPastAStrokesEndFillsNo
 }
 
 TEST_F(TracingScenarioTest, NextOnTwentyIsDimmedUntilItIsDoneAndThenLeadsToThePicker) {
-    auto dumps = between("dump", marks.twenty, marks.end);
+    auto dumps = run.of("dump", marks.twenty, marks.end);
     ASSERT_EQ(dumps.size(), 2u);
     const Json* before = sprite(dumps[0]["scene"], "btn_next.png");
     const Json* after = sprite(dumps[1]["scene"], "btn_next.png");
@@ -346,8 +295,8 @@ TEST_F(TracingScenarioTest, NextOnTwentyIsDimmedUntilItIsDoneAndThenLeadsToThePi
     EXPECT_EQ((*after)["opacity"], 255);
     EXPECT_EQ((*after)["visible"], true);
     // The early tap did nothing; next after 20 opens the picker at once.
-    for (const Json& e : between("scene", marks.twenty + 40, marks.twentyDone)) ADD_FAILURE() << e.dump();
-    auto scenes = between("scene", marks.twentyDone, marks.end);
+    for (const Json& e : run.of("scene", marks.twenty + 40, marks.twentyDone)) ADD_FAILURE() << e.dump();
+    auto scenes = run.of("scene", marks.twentyDone, marks.end);
     ASSERT_EQ(scenes.size(), 1u);
     EXPECT_EQ(scenes[0]["name"], "SelectLetterCapital");
     EXPECT_EQ(scenes[0]["transition"], "none");

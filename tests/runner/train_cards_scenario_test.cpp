@@ -6,23 +6,15 @@
 // the second run knows where the seed put the cards and can touch them.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <atomic>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
-#include <sstream>
-
-#include <nlohmann/json.hpp>
+#include <string>
 
 #include "Scenarios.h"
 
-namespace fs = std::filesystem;
-using Json = nlohmann::json;
+using Json = scenario::Json;
 
 namespace {
 
@@ -31,25 +23,10 @@ namespace {
 const std::string kOpenTrain = scenario::openFromTitle(scenario::Entrance::Train, 5);
 const std::string kOpenCards = scenario::openFromTitle(scenario::Entrance::Phone, 5);
 
-struct Played {
-    std::vector<Json> events;
+// A run, and when in it the entrance was tapped and the game began.
+struct Played : scenario::Trace {
     long long sceneFrame = -1;  // the game's scene started
     long long tapFrame = -1;    // the entrance was tapped (its title spoken)
-
-    std::vector<const Json*> all(const std::string& ev) const {
-        std::vector<const Json*> out;
-        for (const Json& e : events)
-            if (e["ev"] == ev) out.push_back(&e);
-        return out;
-    }
-    /// Effects whose file matches, from `fromFrame` on.
-    std::vector<const Json*> effects(const std::function<bool(const std::string&)>& match, long long fromFrame = 0) const {
-        std::vector<const Json*> out;
-        for (const Json* e : all("effect"))
-            if ((*e)["frame"].get<long long>() >= fromFrame && match((*e)["file"].get<std::string>())) out.push_back(e);
-        return out;
-    }
-    const Json& dump(size_t i) const { return (*all("dump").at(i))["scene"]; }
 };
 
 bool isNumberClip(const std::string& f) {
@@ -98,23 +75,9 @@ int numberIn(const std::string& texture) {  // "memory_card_12.png" -> 12
 
 class TrainCardsScenarioTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static std::atomic<int> counter{0};
-        _dir = fs::temp_directory_path() / ("tilko-games-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::create_directories(_dir);
-    }
-    void TearDown() override { fs::remove_all(_dir); }
-
-    Played play(const std::string& script, uint32_t seed, const char* title) {
-        fs::path scriptFile = _dir / "scenario.txt", trace = _dir / "trace.jsonl";
-        std::ofstream(scriptFile) << script;
-        std::string cmd = std::string("SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '") + TILKO_BINARY +
-                          "' --headless --seed " + std::to_string(seed) + " --script '" + scriptFile.string() +
-                          "' --trace '" + trace.string() + "' 2>/dev/null";
+    static Played play(const std::string& script, uint32_t seed, const char* title) {
         Played r;
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << script;
-        std::ifstream in(trace);
-        for (std::string line; std::getline(in, line);) r.events.push_back(Json::parse(line));
+        static_cast<scenario::Trace&>(r) = scenario::play(script, seed);
         for (const Json& e : r.events) {
             if (e["ev"] == "scene" && r.sceneFrame < 0 && e["name"] != "MainScene" && e["name"] != "DemoLavelScreen")
                 r.sceneFrame = e["frame"];
@@ -127,8 +90,6 @@ protected:
         long long frames = first.sceneFrame - (first.tapFrame + 1) + (long long)(seconds * 60.0 + 0.5);
         return "frames " + std::to_string(frames) + "\n";
     }
-
-    fs::path _dir;
 };
 
 // --- the train ---------------------------------------------------------------------------
@@ -141,8 +102,7 @@ struct TrainLayout {
 
 TrainLayout readTrain(const Played& r, const Json& scene) {
     TrainLayout t;
-    for (const Json* e : r.all("log")) {
-        std::string text = (*e)["text"];
+    for (const std::string& text : r.logTexts()) {
         if (text.rfind("targetNo :", 0) == 0) t.target = std::atoi(text.c_str() + 10);
     }
     const Json* layer = gameLayer(scene, "FindMissingNumber");
@@ -159,7 +119,7 @@ TEST_F(TrainCardsScenarioTest, TrainCardsWaitForTheTrainCountOnTheGapBeforeRelea
     Played probe = play(kOpenTrain + "wait 3\n", seed, title);
     ASSERT_GE(probe.sceneFrame, 0) << "the train did not open from the map";
     Played first = play(kOpenTrain + untilGameTime(probe, 11.5) + "dump\n", seed, title);
-    TrainLayout t = readTrain(first, first.dump(0));
+    TrainLayout t = readTrain(first, first.dumpScene(0));
     ASSERT_EQ(t.cards.size(), 3u);
     ASSERT_EQ(t.cards.count(t.target), 1u);
     int wrong = 0;
@@ -188,10 +148,10 @@ TEST_F(TrainCardsScenarioTest, TrainCardsWaitForTheTrainCountOnTheGapBeforeRelea
     s += "move 2" + at(corner.x, corner.y) + "frames 1\ndump\n";               // dump 4: counted, still held
     s += "frames 30\nup 2" + at(corner.x, corner.y) + "frames 1\ndump\n";     // dump 5: lifted
     Played r = play(s, seed, title);
-    ASSERT_EQ(r.all("dump").size(), 6u);
+    ASSERT_EQ(r.of("dump").size(), 6u);
 
     auto cardNode = [&](size_t dump, int number) -> const Json* {
-        const Json* layer = gameLayer(r.dump(dump), "FindMissingNumber");
+        const Json* layer = gameLayer(r.dumpScene(dump), "FindMissingNumber");
         for (const Json* c : spritesOf(*layer, "bg_find_missing_number_"))
             if ((*c)["tag"] == number) return c;
         return nullptr;
@@ -206,8 +166,8 @@ TEST_F(TrainCardsScenarioTest, TrainCardsWaitForTheTrainCountOnTheGapBeforeRelea
     EXPECT_NEAR((*cardNode(2, wrong))["pos"][1].get<float>(), 178.0f, 0.01f);
     EXPECT_NEAR(boxOf(*cardNode(2, wrong)).midX(), other.midX(), 0.5f);
     EXPECT_EQ((*cardNode(2, wrong))["z"], 1);
-    const long long wrongLifted = (*r.all("dump")[2])["frame"];
-    EXPECT_TRUE(r.effects(isPraise, 0).empty() || (*r.effects(isPraise)[0])["frame"] > wrongLifted);
+    const long long wrongLifted = r.of("dump")[2]["frame"];
+    EXPECT_TRUE(r.effects(isPraise, 0).empty() || r.effects(isPraise)[0]["frame"] > wrongLifted);
 
     // Short of the gap the right card is still held; with a corner over it, it counts at once,
     // while the finger is still down.
@@ -215,12 +175,12 @@ TEST_F(TrainCardsScenarioTest, TrainCardsWaitForTheTrainCountOnTheGapBeforeRelea
     EXPECT_FALSE((*cardNode(4, t.target))["visible"].get<bool>());
     auto praise = r.effects(isPraise);
     ASSERT_EQ(praise.size(), 1u);
-    const long long dropFrame = (*praise[0])["frame"];
+    const long long dropFrame = praise[0]["frame"];
     // (A dump stands before the frame of the commands beside it: the corner's move is the
     // only thing in the frames between dumps 3 and 4.)
-    EXPECT_GE(dropFrame, (*r.all("dump")[3])["frame"].get<long long>());
-    EXPECT_LT(dropFrame, (*r.all("dump")[4])["frame"].get<long long>());
-    EXPECT_LT(dropFrame, (*r.all("dump")[5])["frame"].get<long long>() - 30);  // the lift came later
+    EXPECT_GE(dropFrame, r.of("dump")[3]["frame"].get<long long>());
+    EXPECT_LT(dropFrame, r.of("dump")[4]["frame"].get<long long>());
+    EXPECT_LT(dropFrame, r.of("dump")[5]["frame"].get<long long>() - 30);  // the lift came later
     EXPECT_FALSE((*cardNode(5, t.target))["visible"].get<bool>());
 }
 
@@ -253,7 +213,7 @@ TEST_F(TrainCardsScenarioTest, EveryDealHasSixNumbersTwiceOverManySeeds) {
     for (uint32_t seed = 1; seed <= 12; ++seed) {
         SCOPED_TRACE(seed);
         Played r = play(kOpenCards + untilGameTime(first, 1.0) + "dump\n", seed, title);
-        std::vector<Card> cards = readDeal(r.dump(0));
+        std::vector<Card> cards = readDeal(r.dumpScene(0));
         ASSERT_EQ(cards.size(), 12u);
         std::map<int, int> perNumber;
         std::set<std::pair<int, int>> places;
@@ -275,7 +235,7 @@ TEST_F(TrainCardsScenarioTest, CardsSpeakTheFirstOfAPairTurnBackAfterAMismatchAn
     Played first = play(kOpenCards + "wait 3\n", seed, title);
     ASSERT_GE(first.sceneFrame, 0);
     first = play(kOpenCards + untilGameTime(first, 1.0) + "dump\n", seed, title);
-    std::vector<Card> cards = readDeal(first.dump(0));
+    std::vector<Card> cards = readDeal(first.dumpScene(0));
     ASSERT_EQ(cards.size(), 12u);
     auto partner = [&](size_t i) {
         for (size_t j = 0; j < cards.size(); ++j)
@@ -307,15 +267,15 @@ TEST_F(TrainCardsScenarioTest, CardsSpeakTheFirstOfAPairTurnBackAfterAMismatchAn
     // The first card's number, then nothing from the second; the encouragement instead.
     auto numbers = r.effects(isNumberClip, r.sceneFrame);
     ASSERT_GE(numbers.size(), 2u);
-    EXPECT_EQ((*numbers[0])["file"], std::to_string(cards[a].number) + ".mp3");
-    auto negatives = r.effects([](const std::string& f) { return f.rfind("negative_", 0) == 0; });
+    EXPECT_EQ(numbers[0]["file"], std::to_string(cards[a].number) + ".mp3");
+    auto negatives = r.effects(scenario::startingWith("negative_"));
     ASSERT_EQ(negatives.size(), 1u);
-    long long second = (*negatives[0])["frame"].get<long long>() - 6;  // said 0.1 s after the touch
-    for (const Json* n : numbers) EXPECT_FALSE((*n)["frame"] > second && (*n)["frame"] <= second + 60) << n->dump();
+    long long second = negatives[0]["frame"].get<long long>() - 6;  // said 0.1 s after the touch
+    for (const Json& n : numbers) EXPECT_FALSE(n["frame"] > second && n["frame"] <= second + 60) << n.dump();
 
     auto faceVisible = [&](size_t dump, const Card& c) {
         std::vector<const Json*> found;
-        collect(r.dump(dump), [&](const Json& n) { return n.value("texture", "") != "memory_card_back.png" &&
+        collect(r.dumpScene(dump), [&](const Json& n) { return n.value("texture", "") != "memory_card_back.png" &&
                                                            n.value("texture", "").rfind("memory_card_", 0) == 0 &&
                                                            std::abs(boxOf(n).midX() - c.box.midX()) < 1 &&
                                                            std::abs(boxOf(n).midY() - c.box.midY()) < 1; },
@@ -324,7 +284,7 @@ TEST_F(TrainCardsScenarioTest, CardsSpeakTheFirstOfAPairTurnBackAfterAMismatchAn
     };
     auto backVisible = [&](size_t dump, const Card& c) {
         std::vector<const Json*> found;
-        collect(r.dump(dump), [&](const Json& n) { return n.value("texture", "") == "memory_card_back.png" &&
+        collect(r.dumpScene(dump), [&](const Json& n) { return n.value("texture", "") == "memory_card_back.png" &&
                                                            std::abs(boxOf(n).midX() - c.box.midX()) < 1 &&
                                                            std::abs(boxOf(n).midY() - c.box.midY()) < 1; },
                 found);
@@ -334,18 +294,18 @@ TEST_F(TrainCardsScenarioTest, CardsSpeakTheFirstOfAPairTurnBackAfterAMismatchAn
     EXPECT_TRUE(backVisible(1, cards[a]) && backVisible(1, cards[b]));  // turned back from 1.0 s
 
     // At 1.12 s the partner is taken: its number is the second one said.
-    EXPECT_EQ((*numbers[1])["file"], std::to_string(cards[partner(a)].number) + ".mp3");
-    EXPECT_NEAR((*numbers[1])["frame"].get<long long>() - second, 68 + 6, 3);
+    EXPECT_EQ(numbers[1]["file"], std::to_string(cards[partner(a)].number) + ".mp3");
+    EXPECT_NEAR(numbers[1]["frame"].get<long long>() - second, 68 + 6, 3);
 
     // Six pairs: all_complete 2.2 s after the last card, the overlay between 2.35 s and 2.58 s.
-    auto dumps = r.all("dump");
+    auto dumps = r.of("dump");
     ASSERT_EQ(dumps.size(), 4u);
-    long long last = (*dumps[2])["frame"].get<long long>() - 141;
-    auto allComplete = r.effects([](const std::string& f) { return f == "all_complete.mp3"; });
+    long long last = dumps[2]["frame"].get<long long>() - 141;
+    auto allComplete = r.effects(scenario::named("all_complete.mp3"));
     ASSERT_EQ(allComplete.size(), 1u);
-    EXPECT_NEAR((*allComplete[0])["frame"].get<long long>() - last, 132, 3);
+    EXPECT_NEAR(allComplete[0]["frame"].get<long long>() - last, 132, 3);
     auto overlayX = [&](size_t dump) {
-        const Json* layer = gameLayer(r.dump(dump), "CardMatch");
+        const Json* layer = gameLayer(r.dumpScene(dump), "CardMatch");
         for (const Json& c : (*layer)["children"])
             if (c["type"] == "Layer" && !c.contains("class")) return c["pos"][0].get<float>();
         return -1.0f;
