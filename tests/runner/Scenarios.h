@@ -1,10 +1,10 @@
 // The runner's end-to-end tests play the game binary from launch, as QA does. This is what
 // they share: the script lines that walk from the title screen to a game's entrance on the
-// world map, and one run of the binary with its trace read back.
+// world map, one run of the binary with its trace read back, and finding nodes in a dump.
 //
 //   scenario::Trace r = scenario::play(scenario::openFromTitle(scenario::Entrance::Train) +
 //                                      "wait 3\ndump\n");
-//   std::vector<long long> said = scenario::framesOf(r.effects(scenario::named("7.mp3")));
+//   const Json* game = scenario::gameLayer(r.dumpScene(0), "FindMissingNumber");
 #pragma once
 
 #include <gtest/gtest.h>
@@ -230,6 +230,37 @@ inline Trace play(const std::string& script, unsigned seed = 7) {
 /// Plays the committed scenario tests/runner/`name` (see readScenario()).
 inline Trace playFile(const std::string& name, Entrance e, unsigned seed = 7) {
     return play(readScenario(name, e), seed);
+}
+
+// --- reading a dump ------------------------------------------------------------------------
+
+/// The first node of a dumped tree, depth first from the node itself, that `match` accepts.
+inline const Json* findNode(const Json& node, const std::function<bool(const Json&)>& match) {
+    if (match(node)) return &node;
+    for (const Json& c : node["children"])
+        if (const Json* found = findNode(c, match)) return found;
+    return nullptr;
+}
+
+/// Every node of a dumped tree, depth first, that `match` accepts.
+inline std::vector<const Json*> findNodes(const Json& node, const std::function<bool(const Json&)>& match) {
+    std::vector<const Json*> out;
+    std::function<void(const Json&)> walk = [&](const Json& n) {
+        if (match(n)) out.push_back(&n);
+        for (const Json& c : n["children"]) walk(c);
+    };
+    walk(node);
+    return out;
+}
+
+/// Whether a node shows a picture whose file name starts with `prefix`.
+inline bool hasTexture(const Json& node, const std::string& prefix) {
+    return node.contains("texture") && node["texture"].get<std::string>().rfind(prefix, 0) == 0;
+}
+
+/// The game's layer of class `cls` in a dumped scene tree.
+inline const Json* gameLayer(const Json& scene, const std::string& cls) {
+    return findNode(scene, [&](const Json& n) { return n.value("class", "") == cls; });
 }
 
 }  // namespace scenario

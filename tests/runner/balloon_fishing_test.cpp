@@ -30,16 +30,7 @@ const std::string kToFishing = scenario::openFromTitle(scenario::Entrance::Fishi
 
 // --- reading dumps -----------------------------------------------------------------------------
 
-/// The node of the game layer (class `name`) in a dump.
-const Json* gameLayer(const Json& dump, const std::string& name) {
-    for (const Json& c : dump["scene"]["children"])
-        if (c.contains("class") && c["class"] == name) return &c;
-    return nullptr;
-}
-
-bool hasTexture(const Json& n, const std::string& prefix) {
-    return n.contains("texture") && n["texture"].get<std::string>().rfind(prefix, 0) == 0;
-}
+using scenario::hasTexture;
 
 struct Box {
     double x, y, w, h;
@@ -54,14 +45,14 @@ struct Balloon {
 };
 std::vector<Balloon> balloonsOf(const Json& dump) {
     std::vector<Balloon> out;
-    const Json* layer = gameLayer(dump, "BallonPop");
+    const Json* layer = scenario::gameLayer(dump["scene"], "BallonPop");
     if (!layer) return out;
     for (const Json& c : (*layer)["children"])
         if (hasTexture(c, "baloon_")) out.push_back({std::stoi(c["name"].get<std::string>()), boxOf(c), c["opacity"] == 255});
     return out;
 }
 int askedNumber(const Json& dump) {
-    const Json* layer = gameLayer(dump, "BallonPop");
+    const Json* layer = scenario::gameLayer(dump["scene"], "BallonPop");
     for (const Json& c : (*layer)["children"])
         if (c["type"] == "Label") return std::stoi(c["text"].get<std::string>());
     return 0;
@@ -181,7 +172,7 @@ TEST(BalloonFishingRun, WrongTapsGiveOneFeedbackAndFivePopsEndTheGameOnTime) {
     auto dumps = r.of("dump");
     ASSERT_EQ(dumps.size(), 3u);
     for (int k = 0; k < 3; ++k) {
-        const Json* layer = gameLayer(dumps[size_t(k)], "BallonPop");
+        const Json* layer = scenario::gameLayer(dumps[size_t(k)]["scene"], "BallonPop");
         ASSERT_NE(layer, nullptr);
         const Json* overlay = overlayOf(*layer);
         ASSERT_NE(overlay, nullptr);
@@ -208,7 +199,7 @@ TEST(BalloonFishingRun, FishingCatchesTheLargestOrSmallestNumberShown) {
         ASSERT_EQ(look.lastScene(), "FindMaxNumber");
         auto looked = look.of("dump");
         ASSERT_EQ(looked.size(), 1u);
-        const Json* layer = gameLayer(looked[0], "FindMaxNumber");
+        const Json* layer = scenario::gameLayer(looked[0]["scene"], "FindMaxNumber");
         ASSERT_NE(layer, nullptr);
         std::vector<std::pair<int, Box>> numbers;
         for (const Json& c : (*layer)["children"])
@@ -235,7 +226,7 @@ TEST(BalloonFishingRun, FishingCatchesTheLargestOrSmallestNumberShown) {
         ASSERT_EQ(dumps.size(), 3u);
 
         // The rope turned and stretched so that its lower end lies on the number's top.
-        const Json* game = gameLayer(dumps[0], "FindMaxNumber");
+        const Json* game = scenario::gameLayer(dumps[0]["scene"], "FindMaxNumber");
         const Json *rope = nullptr, *number = nullptr;
         for (const Json& c : (*game)["children"]) {
             if (hasTexture(c, "touch_max_min_fish_hook_rope.png")) rope = &c;
@@ -252,7 +243,7 @@ TEST(BalloonFishingRun, FishingCatchesTheLargestOrSmallestNumberShown) {
 
         // The overlay follows 2.0 s after the catch.
         for (size_t k = 1; k < 3; ++k) {
-            const Json* overlay = overlayOf(*gameLayer(dumps[k], "FindMaxNumber"));
+            const Json* overlay = overlayOf(*scenario::gameLayer(dumps[k]["scene"], "FindMaxNumber"));
             ASSERT_NE(overlay, nullptr);
             long long at = dumps[k]["frame"].get<long long>() - caught[0];
             EXPECT_EQ((*overlay)["pos"][0].get<double>() == 0.0, at >= 120) << at;

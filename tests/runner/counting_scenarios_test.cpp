@@ -50,18 +50,9 @@ protected:
     }
 };
 
-// The node of class `cls` in a dumped tree.
-const Json* findClass(const Json& node, const std::string& cls) {
-    if (node.contains("class") && node["class"] == cls) return &node;
-    for (const Json& c : node["children"])
-        if (const Json* found = findClass(c, cls)) return found;
-    return nullptr;
-}
-
 // Every sprite under `node` whose picture starts with `prefix`.
-void spritesOf(const Json& node, const std::string& prefix, std::vector<const Json*>& out) {
-    if (node.contains("texture") && node["texture"].get<std::string>().rfind(prefix, 0) == 0) out.push_back(&node);
-    for (const Json& c : node["children"]) spritesOf(c, prefix, out);
+std::vector<const Json*> spritesOf(const Json& node, const std::string& prefix) {
+    return scenario::findNodes(node, [&](const Json& n) { return scenario::hasTexture(n, prefix); });
 }
 
 bool isNumberClip(const std::string& f) {
@@ -96,7 +87,7 @@ TEST_F(CountingScenarios, PickingFiveCountsFiveObjectsInTheOrderTouched) {
     EXPECT_EQ(counted, (std::vector<std::string>{"1.mp3", "2.mp3", "3.mp3", "4.mp3", "5.mp3"}));
     ASSERT_NE(dump, nullptr);
     EXPECT_EQ((*dump)["globals"]["WhichNo"], 5);
-    const Json* game = findClass((*dump)["scene"], "NumberCountingScene");
+    const Json* game = scenario::gameLayer((*dump)["scene"], "NumberCountingScene");
     ASSERT_NE(game, nullptr);
     std::map<int, std::string> badges;  // object tag -> its badge
     for (const Json& c : (*game)["children"]) {
@@ -110,7 +101,7 @@ TEST_F(CountingScenarios, PickingFiveCountsFiveObjectsInTheOrderTouched) {
     // The win: the number said again with its objects, and the overlay in.
     const Json& last = trace.back();
     ASSERT_EQ(last["ev"], "dump");
-    const Json* won = findClass(last["scene"], "NumberCountingScene");
+    const Json* won = scenario::gameLayer(last["scene"], "NumberCountingScene");
     ASSERT_NE(won, nullptr);
     size_t said = 0;
     for (size_t i = size_t(counting); i < trace.size(); ++i)
@@ -132,7 +123,7 @@ TEST_F(CountingScenarios, NextAfterTwentyLeadsBackToThePicker) {
     int picker = sceneAt(trace, "SelectNoScene", size_t(counting));
     ASSERT_GT(picker, counting);
     EXPECT_EQ(trace.back()["globals"]["WhichNo"], 21);
-    EXPECT_NE(findClass(trace.back()["scene"], "SelectNoScene"), nullptr);
+    EXPECT_NE(scenario::gameLayer(trace.back()["scene"], "SelectNoScene"), nullptr);
 }
 
 // From launch, puzzle after puzzle (tests/runner/object_puzzles.txt): all four tiles are
@@ -167,11 +158,10 @@ TEST_F(CountingScenarios, ObjectCountsStayInTheRangeOfEachPuzzleAndOnlyTheRightT
         } else if (e["ev"] == "dump" && puzzle > 0) {
             afterDump = true;
             EXPECT_EQ(e["globals"]["TapToCount"], puzzle + 1);
-            const Json* game = findClass(e["scene"], "ObjectCountingScene");
+            const Json* game = scenario::gameLayer(e["scene"], "ObjectCountingScene");
             ASSERT_NE(game, nullptr) << puzzle;
-            std::vector<const Json*> tiles, objects;
-            spritesOf(*game, "select_number_", tiles);
-            spritesOf(*game, "counting_objects_" + std::to_string(count) + ".png", objects);
+            std::vector<const Json*> tiles = spritesOf(*game, "select_number_"),
+                                     objects = spritesOf(*game, "counting_objects_" + std::to_string(count) + ".png");
             ASSERT_EQ(tiles.size(), 4u) << puzzle;
             std::set<int> numbers;
             int right = 0;

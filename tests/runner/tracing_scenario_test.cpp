@@ -192,10 +192,7 @@ protected:
     }
     // A node of a dump's scene tree by its texture.
     static const Json* sprite(const Json& node, const std::string& texture) {
-        if (node.value("texture", "") == texture) return &node;
-        for (const Json& c : node["children"])
-            if (const Json* found = sprite(c, texture)) return found;
-        return nullptr;
+        return scenario::findNode(node, [&](const Json& n) { return n.value("texture", "") == texture; });
     }
 
     static inline Marks marks{};

@@ -42,21 +42,13 @@ bool isPraise(const std::string& f) {
     return praise.count(f) > 0;
 }
 
-/// The nodes of a dumped tree (depth first) that `keep` accepts.
-void collect(const Json& node, const std::function<bool(const Json&)>& keep, std::vector<const Json*>& out) {
-    if (keep(node)) out.push_back(&node);
-    for (const Json& c : node["children"]) collect(c, keep, out);
-}
-const Json* gameLayer(const Json& scene, const std::string& cls) {
-    std::vector<const Json*> found;
-    collect(scene, [&](const Json& n) { return n.value("class", "") == cls; }, found);
-    return found.empty() ? nullptr : found[0];
-}
+using scenario::gameLayer;
+
 /// Sprites directly in `layer` whose picture starts with `prefix`.
 std::vector<const Json*> spritesOf(const Json& layer, const std::string& prefix) {
     std::vector<const Json*> out;
     for (const Json& c : layer["children"])
-        if (c.value("texture", "").rfind(prefix, 0) == 0) out.push_back(&c);
+        if (scenario::hasTexture(c, prefix)) out.push_back(&c);
     return out;
 }
 struct Vec {
@@ -273,25 +265,16 @@ TEST_F(TrainCardsScenarioTest, CardsSpeakTheFirstOfAPairTurnBackAfterAMismatchAn
     long long second = negatives[0]["frame"].get<long long>() - 6;  // said 0.1 s after the touch
     for (const Json& n : numbers) EXPECT_FALSE(n["frame"] > second && n["frame"] <= second + 60) << n.dump();
 
-    auto faceVisible = [&](size_t dump, const Card& c) {
-        std::vector<const Json*> found;
-        collect(r.dumpScene(dump), [&](const Json& n) { return n.value("texture", "") != "memory_card_back.png" &&
-                                                           n.value("texture", "").rfind("memory_card_", 0) == 0 &&
-                                                           std::abs(boxOf(n).midX() - c.box.midX()) < 1 &&
-                                                           std::abs(boxOf(n).midY() - c.box.midY()) < 1; },
-                found);
-        return !found.empty() && (*found[0])["visible"].get<bool>();
+    // Whether a dump shows the card's face (or its back): the first picture of it at its place.
+    auto shows = [&](size_t dump, const Card& c, bool back) {
+        const Json* side = scenario::findNode(r.dumpScene(dump), [&](const Json& n) {
+            return scenario::hasTexture(n, "memory_card_") && (n["texture"] == "memory_card_back.png") == back &&
+                   std::abs(boxOf(n).midX() - c.box.midX()) < 1 && std::abs(boxOf(n).midY() - c.box.midY()) < 1;
+        });
+        return side && (*side)["visible"].get<bool>();
     };
-    auto backVisible = [&](size_t dump, const Card& c) {
-        std::vector<const Json*> found;
-        collect(r.dumpScene(dump), [&](const Json& n) { return n.value("texture", "") == "memory_card_back.png" &&
-                                                           std::abs(boxOf(n).midX() - c.box.midX()) < 1 &&
-                                                           std::abs(boxOf(n).midY() - c.box.midY()) < 1; },
-                found);
-        return !found.empty() && (*found[0])["visible"].get<bool>();
-    };
-    EXPECT_TRUE(faceVisible(0, cards[a]) && faceVisible(0, cards[b]));
-    EXPECT_TRUE(backVisible(1, cards[a]) && backVisible(1, cards[b]));  // turned back from 1.0 s
+    EXPECT_TRUE(shows(0, cards[a], false) && shows(0, cards[b], false));
+    EXPECT_TRUE(shows(1, cards[a], true) && shows(1, cards[b], true));  // turned back from 1.0 s
 
     // At 1.12 s the partner is taken: its number is the second one said.
     EXPECT_EQ(numbers[1]["file"], std::to_string(cards[partner(a)].number) + ".mp3");
