@@ -148,14 +148,16 @@ struct Trace {
     }
     /// Files of the effects in the frames [from, to).
     std::vector<std::string> effectFiles(long long from = 0, long long to = kEnd) const {
-        std::vector<std::string> out;
-        for (const Json& e : of("effect", from, to)) out.push_back(e["file"]);
-        return out;
+        return texts("effect", "file", from, to);
     }
     /// Texts of the log lines in the frames [from, to).
     std::vector<std::string> logTexts(long long from = 0, long long to = kEnd) const {
+        return texts("log", "text", from, to);
+    }
+    /// The text field `field` of the events of kind `ev` in the frames [from, to).
+    std::vector<std::string> texts(const std::string& ev, const std::string& field, long long from, long long to) const {
         std::vector<std::string> out;
-        for (const Json& e : of("log", from, to)) out.push_back(e["text"]);
+        for (const Json& e : of(ev, from, to)) out.push_back(e[field]);
         return out;
     }
     /// Frames of the log lines that read `text`, in the frames [from, to).

@@ -80,6 +80,12 @@ public:
         touch("up", {60, 693}, 1);
         frames(1);
     }
+    /// Back to the picker through the close control, and tile k once the picker is in.
+    void closeAndPick(int k) {
+        close();
+        wait(1.5);
+        tap(tile(k));
+    }
     /// Where picker tile k shows (the picker's layer is squeezed to 0.85 about its middle).
     static Vec2 tile(int k) {
         const float xs[5] = {281.064f, 396.532f, 512, 627.468f, 742.936f};
@@ -124,9 +130,7 @@ protected:
         s.line("dump");
         s.trace(8, 1, false);
         m.backToPicker = s.frame;
-        s.close();
-        s.wait(1.5);
-        s.tap(Scenario::tile(1));
+        s.closeAndPick(1);
         m.one = s.frame;
         s.wait(4.5);
         s.trace(1, 1);
@@ -137,9 +141,7 @@ protected:
         s.tap({92, 73});  // back, dimmed on 1
         s.wait(1);
         m.closeToPicker2 = s.frame;
-        s.close();
-        s.wait(1.5);
-        s.tap(Scenario::tile(15));
+        s.closeAndPick(15);
         m.fifteen = s.frame;
         s.wait(4.5);
         // The 1, then on past its end in the same touch along the hat of the 5.
@@ -168,9 +170,7 @@ protected:
         m.fifteenDone = s.frame;
         s.wait(2.5);
         m.closeToPicker3 = s.frame;
-        s.close();
-        s.wait(1.5);
-        s.tap(Scenario::tile(20));
+        s.closeAndPick(20);
         m.twenty = s.frame;
         s.wait(4);
         s.line("dump");
