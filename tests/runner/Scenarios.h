@@ -191,6 +191,12 @@ inline std::function<bool(const std::string&)> startingWith(std::string prefix) 
     return [prefix](const std::string& f) { return f.rfind(prefix, 0) == 0; };
 }
 
+/// Whether a clip says a number alone: "7.mp3", "20.mp3".
+inline bool isNumberClip(const std::string& file) {
+    size_t digits = file.find_first_not_of("0123456789");
+    return digits > 0 && digits != std::string::npos && file.substr(digits) == ".mp3";
+}
+
 /// The frames of trace events, in their order.
 inline std::vector<long long> framesOf(const std::vector<Json>& events) {
     std::vector<long long> out;

@@ -162,11 +162,7 @@ TEST_F(RideScenarioTest, AirNumbersNeedAJumpAndRoadNumbersAreCollectedOnTheWay) 
     // Every collection is said: the clips "n.mp3" name exactly the collected numbers.
     std::set<int> said;
     for (const Json& e : *trace)
-        if (e["ev"] == "effect") {
-            std::string f = e["file"];
-            if (f.size() > 4 && f.find_first_not_of("0123456789") == f.size() - 4 && f.substr(f.size() - 4) == ".mp3")
-                said.insert(std::stoi(f));
-        }
+        if (e["ev"] == "effect" && scenario::isNumberClip(e["file"])) said.insert(std::stoi(e["file"].get<std::string>()));
     std::set<int> collected;
     for (const Number& n : views->back().numbers)
         if (n.collected) collected.insert(n.n);

@@ -29,10 +29,7 @@ struct Played : scenario::Trace {
     long long tapFrame = -1;    // the entrance was tapped (its title spoken)
 };
 
-bool isNumberClip(const std::string& f) {
-    size_t digits = f.find_first_not_of("0123456789");
-    return digits > 0 && digits != std::string::npos && f.substr(digits) == ".mp3";
-}
+using scenario::isNumberClip;
 bool isPraise(const std::string& f) {
     static const std::set<std::string> praise = {
         "Awesome.mp3",   "Great Effort.mp3", "Bravo.mp3",      "Amazing Effort.mp3", "Superb.mp3",
