@@ -65,6 +65,22 @@ protected:
     static long long frameNow() { return (long long)eng::Director::getInstance()->getTotalFrames(); }
     static int framesOf(double s) { return int(s * 60.0 + 0.5); }
 
+    /// Runs a new scene of game `G` as a house of the world map opens it: the random draws
+    /// start again from `seed`, the events of what ran before are dropped, and `t0` becomes
+    /// the frame the scene starts in. Returns the game's layer, null when it is not a `G`.
+    template <class G>
+    G* startScene(uint32_t seed) {
+        eng::seedAll(seed);
+        clearEvents();
+        t0 = frameNow();
+        runScene(G::createScene());
+        return dynamic_cast<G*>(gameLayer());
+    }
+    /// Seconds since the game's scene started (whole frames of 1/60 s).
+    double sinceStart() const { return (frameNow() - t0) / 60.0; }
+    /// Frame the game's scene started in (see startScene).
+    long long t0 = 0;
+
     /// The current animation on track 0 ("" when none).
     static std::string animationOf(const eng::SkeletonAnimation* mascot) {
         const eng::SkeletonTrackEntry* e = mascot ? mascot->getCurrent(0) : nullptr;

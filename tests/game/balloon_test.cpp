@@ -65,17 +65,13 @@ protected:
     }
 
     void startGame(uint32_t seed) {
-        seedAll(seed);
-        clearEvents();
-        t0 = frameNow();
-        runScene(BallonPop::createScene());
-        game = dynamic_cast<BallonPop*>(gameLayer());
+        game = startScene<BallonPop>(seed);
         ASSERT_NE(game, nullptr);
         n = game->getTargetNumber();
     }
     /// The introduction's sequence: 0.1 s, the task, the number (5 s).
     double introSeconds() const { return 0.1 + 3.24 + 5.0; }
-    void pastIntroduction() { seconds(introSeconds() - (frameNow() - t0) / 60.0 + 0.05); }
+    void pastIntroduction() { seconds(introSeconds() - sinceStart() + 0.05); }
 
     int numberOf(int j) const { return std::stoi(game->getBalloon(j)->getName()); }
     std::vector<int> rightBalloons() const {
@@ -133,7 +129,6 @@ protected:
 
     BallonPop* game = nullptr;
     int n = 0;
-    long long t0 = 0;
 };
 }  // namespace
 
@@ -264,7 +259,7 @@ TEST_F(BalloonTest, TheMascotTalksForTheNumberAndTheTaskThenStandsStill) {
 }
 
 TEST_F(BalloonTest, EveryFourSecondsEachBalloonIsPushedByHalfItsPosition) {
-    seconds(4.0 - (frameNow() - t0) / 60.0 - 2.0 / 60.0);
+    seconds(4.0 - sinceStart() - 2.0 / 60.0);
     std::map<int, Vec2> before;
     for (int f = 0; f < 4; ++f) {
         std::vector<Vec2> pos, vel;

@@ -51,11 +51,7 @@ protected:
     }
 
     void startGame(uint32_t seed) {
-        seedAll(seed);
-        clearEvents();
-        t0 = frameNow();
-        runScene(TouchLetter::createScene());
-        game = dynamic_cast<TouchLetter*>(gameLayer());
+        game = startScene<TouchLetter>(seed);
         ASSERT_NE(game, nullptr);
         n = game->getAskedNumber();
     }
@@ -94,7 +90,6 @@ protected:
 
     TouchLetter* game = nullptr;
     int n = 0;
-    long long t0 = 0;
 };
 }  // namespace
 
@@ -171,7 +166,7 @@ TEST_F(BubbleTest, TouchesDuringTheIntroductionAndTheBlowingAreNotClaimed) {
     };
     EXPECT_TRUE(game->isBusy());
     tryEverything();
-    seconds(introSeconds() - (frameNow() - t0) / 60.0 + 0.2);  // the blowing has begun
+    seconds(introSeconds() - sinceStart() + 0.2);  // the blowing has begun
     EXPECT_TRUE(game->isBusy());
     EXPECT_TRUE(game->getSideMascot()->isVisible());
     EXPECT_FALSE(game->getFrontMascot()->isVisible());

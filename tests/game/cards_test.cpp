@@ -49,16 +49,12 @@ protected:
     }
 
     void startGame(uint32_t seed) {
-        seedAll(seed);
-        clearEvents();
-        t0 = frameNow();
-        runScene(CardMatch::createScene());
-        game = dynamic_cast<CardMatch*>(gameLayer());
+        game = startScene<CardMatch>(seed);
         ASSERT_NE(game, nullptr);
     }
     /// Runs until the cards have turned face down and take touches (the introduction's
     /// own action on the layer is over by then too).
-    void playUntilCardsTakeTouches() { seconds(5.0 + 0.1 - (frameNow() - t0) / 60.0); }
+    void playUntilCardsTakeTouches() { seconds(5.0 + 0.1 - sinceStart()); }
     void tapCard(int i) { tapAt(screenCentre(game->getBack(i))); }
     /// The other card with card i's number.
     int partnerOf(int i) const {
@@ -96,7 +92,6 @@ protected:
     }
 
     CardMatch* game = nullptr;
-    long long t0 = 0;
 };
 }  // namespace
 
@@ -152,14 +147,14 @@ TEST_F(CardsTest, TheCardsLieFaceUpWhileTheTaskIsSaidThenTurnDown) {
 
     // Memorising: no card turns, however it is touched.
     for (int i = 1; i <= CardMatch::kCards; ++i) tapCard(i);
-    seconds(4.7 - (frameNow() - t0) / 60.0);
+    seconds(4.7 - sinceStart());
     EXPECT_TRUE(game->isStartLocked());
     EXPECT_EQ(game->getOpenCount(), 0);
     EXPECT_TRUE(numberClips(t0).empty());
     seconds(0.2);
     EXPECT_EQ(animationOf(game->getMascot()), "still_1");  // from 4.78 s
 
-    seconds(4.88 + 0.15 - (frameNow() - t0) / 60.0);
+    seconds(4.88 + 0.15 - sinceStart());
     EXPECT_FALSE(game->isStartLocked());
     EXPECT_NEAR(stopFrame(intro.id) - intro.frame, framesOf(4.88), 2);
     for (int i = 1; i <= CardMatch::kCards; ++i) {

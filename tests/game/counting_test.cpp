@@ -55,12 +55,8 @@ protected:
 
     /// Builds the counting game for n as the picker does, and runs it.
     void startCounting(int n, uint32_t seed = 1) {
-        seedAll(seed);
         WhichNo = n;
-        clearEvents();
-        t0 = frameNow();
-        runScene(NumberCountingScene::createScene());
-        game = dynamic_cast<NumberCountingScene*>(gameLayer());
+        game = startScene<NumberCountingScene>(seed);
         ASSERT_NE(game, nullptr);
     }
     /// Seconds after the start at which touches are first taken.
@@ -69,7 +65,7 @@ protected:
         return introHeard ? SundDurationObj[n] + 1.14f : SundDurationObj[n] + 1.15f + SundDurationNOCount[i];
     }
     void playUntilTouchesTaken() {
-        seconds(unlockSeconds() - (frameNow() - t0) / 60.0 + 0.05);
+        seconds(unlockSeconds() - sinceStart() + 0.05);
         ASSERT_FALSE(game->isTouchLocked());
     }
     void touchObject(int i) { tapAt(screenCentre(game->getObject(i))); }
@@ -108,7 +104,6 @@ protected:
     }
 
     NumberCountingScene* game = nullptr;
-    long long t0 = 0;
     bool introHeard = false;  // CallSoundFirstTime as the scene was built
 };
 }  // namespace

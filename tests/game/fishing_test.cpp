@@ -55,11 +55,7 @@ protected:
 
     void startGame(uint32_t seed, bool heardBefore = true) {
         CallSoundFirstTime = heardBefore;
-        seedAll(seed);
-        clearEvents();
-        t0 = frameNow();
-        runScene(FindMaxNumber::createScene());
-        game = dynamic_cast<FindMaxNumber*>(gameLayer());
+        game = startScene<FindMaxNumber>(seed);
         ASSERT_NE(game, nullptr);
     }
     /// A game of the given task, the introduction already heard.
@@ -71,7 +67,7 @@ protected:
         FAIL() << "no seed gives task " << task;
     }
     double taskSeconds() const { return game->getTask() == FindMaxNumber::kMaximum ? 2.33 : 1.99; }
-    void pastOpening() { seconds(taskSeconds() + 0.1 - (frameNow() - t0) / 60.0 + 0.05); }
+    void pastOpening() { seconds(taskSeconds() + 0.1 - sinceStart() + 0.05); }
     int rightSlot() const {
         for (int i = 1; i <= 3; ++i)
             if (game->getSlotNumber(i) == game->getTarget()) return i;
@@ -95,7 +91,6 @@ protected:
     }
 
     FindMaxNumber* game = nullptr;
-    long long t0 = 0;
 };
 }  // namespace
 

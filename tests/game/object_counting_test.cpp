@@ -44,12 +44,8 @@ protected:
     }
 
     void startPuzzle(int tapToCount = 1, uint32_t seed = 1) {
-        seedAll(seed);
         TapToCount = tapToCount;
-        clearEvents();
-        t0 = frameNow();
-        runScene(ObjectCountingScene::createScene());
-        game = dynamic_cast<ObjectCountingScene*>(gameLayer());
+        game = startScene<ObjectCountingScene>(seed);
         ASSERT_NE(game, nullptr);
     }
     int slotOf(bool right) const {
@@ -59,7 +55,7 @@ protected:
     }
     void tapTile(int slot) { tapAt(screenCentre(game->getTile(slot))); }
     /// Runs until `seconds` after the start of the puzzle.
-    void playUntil(double s) { seconds(s - (frameNow() - t0) / 60.0); }
+    void playUntil(double s) { seconds(s - sinceStart()); }
     size_t encouragements() const {
         size_t c = 0;
         for (const Played& p : played()) c += p.file.rfind("negative_", 0) == 0;
@@ -67,7 +63,6 @@ protected:
     }
 
     ObjectCountingScene* game = nullptr;
-    long long t0 = 0;
 };
 }  // namespace
 

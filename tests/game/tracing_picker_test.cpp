@@ -27,7 +27,6 @@ protected:
     Vec2 tileOnScreen(int k) const { return screenCentre(picker->getTile(k)); }
 
     SelectLetterCapital* picker = nullptr;
-    long long t0 = 0;
 };
 
 }  // namespace

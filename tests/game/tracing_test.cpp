@@ -47,11 +47,7 @@ protected:
         writeArt(n);
         whichCapitalLetter = n;
         CallSoundFirstTime = !fromPicker;
-        seedAll(seed);
-        clearEvents();
-        t0 = frameNow();
-        runScene(AbcWriteCapital::createScene());
-        game = dynamic_cast<AbcWriteCapital*>(gameLayer());
+        game = startScene<AbcWriteCapital>(seed);
         ASSERT_NE(game, nullptr);
     }
 
@@ -109,7 +105,6 @@ protected:
     }
 
     AbcWriteCapital* game = nullptr;
-    long long t0 = 0;
 };
 
 }  // namespace

@@ -48,14 +48,9 @@ protected:
     }
 
     void startGame(uint32_t seed) {
-        seedAll(seed);
-        clearEvents();
-        t0 = frameNow();
-        runScene(Game::createScene());
-        game = dynamic_cast<Game*>(gameLayer());
+        game = startScene<Game>(seed);
         ASSERT_NE(game, nullptr);
     }
-    double sinceStart() const { return (frameNow() - t0) / 60.0; }
     /// Runs until `s` seconds after the scene started.
     void until(double s) { seconds(s - sinceStart()); }
     /// The train has stood and all three cards have risen.
@@ -102,7 +97,6 @@ protected:
     }
 
     Game* game = nullptr;
-    long long t0 = 0;
 };
 }  // namespace
 
