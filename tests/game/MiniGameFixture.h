@@ -38,12 +38,15 @@ protected:
 
     /// The front mascot with its talking, idle, "no" and happy animations, and the side view.
     void writeMascots() {
-        std::vector<std::pair<std::string, float>> front = {
-            {"hand_right_2_talk", kTalkLoop}, {"talk", kTalkLoop}, {"no", 0.8f}};
-        for (int k = 1; k <= 5; ++k) front.push_back({"still_" + std::to_string(k), kStillLoop});
-        for (int k = 1; k <= 6; ++k) front.push_back({"happy_" + std::to_string(k), 1.2f});
-        writeSkeleton("tilko_front", front);
+        writeFrontMascot({{"hand_right_2_talk", kTalkLoop}, {"talk", kTalkLoop}, {"no", 0.8f}});
         writeSkeleton("tilko_side_new", {{"bubble", 1.5f}});
+    }
+    /// The front mascot with a game's own animations (name, seconds) first, then the five idle
+    /// loops and the six happy animations every game plays on it.
+    void writeFrontMascot(std::vector<std::pair<std::string, float>> own) {
+        for (int k = 1; k <= 5; ++k) own.push_back({"still_" + std::to_string(k), kStillLoop});
+        for (int k = 1; k <= 6; ++k) own.push_back({"happy_" + std::to_string(k), 1.2f});
+        writeSkeleton("tilko_front", own);
     }
     static constexpr float kTalkLoop = 3.0f;  // long loops, so a talk is not over before its step ends
     static constexpr float kStillLoop = 2.0f;

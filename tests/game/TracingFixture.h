@@ -15,11 +15,7 @@ class TracingFixture : public MiniGameTest {
 protected:
     void SetUp() override {
         MiniGameTest::SetUp();
-        std::vector<std::pair<std::string, float>> front = {
-            {"hand_right_3_talk", 1.5f}, {"hand_right_2_talk", kTalkLoop}, {"talk", kTalkLoop}};
-        for (int k = 1; k <= 5; ++k) front.push_back({"still_" + std::to_string(k), kStillLoop});
-        for (int k = 1; k <= 6; ++k) front.push_back({"happy_" + std::to_string(k), 1.2f});
-        writeSkeleton("tilko_front", front);
+        writeFrontMascot({{"hand_right_3_talk", 1.5f}, {"hand_right_2_talk", kTalkLoop}, {"talk", kTalkLoop}});
         writePicture("btn_next.png", 112, 112);
         writePicture("btn_back.png", 112, 112);
         writePicture("btn_close.png", 80, 80);

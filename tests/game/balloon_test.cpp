@@ -29,13 +29,10 @@ protected:
         MiniGameTest::SetUp();
         writeMascots();
         // The front mascot again, with the arm this game moves while it talks and after "no".
-        std::vector<std::pair<std::string, float>> front = {{"hand_right_2_talk", kTalkLoop},
-                                                            {"hand_right_3_talk", kTalkLoop},
-                                                            {"hand_right_3", kStillLoop},
-                                                            {"no", 0.8f}};
-        for (int k = 1; k <= 5; ++k) front.push_back({"still_" + std::to_string(k), kStillLoop});
-        for (int k = 1; k <= 6; ++k) front.push_back({"happy_" + std::to_string(k), 1.2f});
-        writeSkeleton("tilko_front", front);
+        writeFrontMascot({{"hand_right_2_talk", kTalkLoop},
+                          {"hand_right_3_talk", kTalkLoop},
+                          {"hand_right_3", kStillLoop},
+                          {"no", 0.8f}});
         for (int c = 1; c <= 6; ++c)
             for (int f = 1; f <= 6; ++f)
                 writePicture("baloon_" + std::to_string(c) + "_" + std::to_string(f) + ".png", int(kBalloonW),

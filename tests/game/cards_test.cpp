@@ -24,10 +24,7 @@ class CardsTest : public MiniGameTest {
 protected:
     void SetUp() override {
         MiniGameTest::SetUp();
-        std::vector<std::pair<std::string, float>> front = {{"hand_right_22_talk", kTalkLoop}, {"no", 0.8f}};
-        for (int k = 1; k <= 5; ++k) front.push_back({"still_" + std::to_string(k), kStillLoop});
-        for (int k = 1; k <= 6; ++k) front.push_back({"happy_" + std::to_string(k), 1.2f});
-        writeSkeleton("tilko_front", front);
+        writeFrontMascot({{"hand_right_22_talk", kTalkLoop}, {"no", 0.8f}});
         for (int k = 1; k <= 20; ++k) {
             writePicture("memory_card_" + std::to_string(k) + ".png", 160, 200);
             writeWav(std::to_string(k) + ".mp3", 3.0);

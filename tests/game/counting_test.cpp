@@ -25,11 +25,8 @@ protected:
         MiniGameTest::SetUp();
         writeMascots();
         // The counting game's mascot also points at the objects while it introduces them.
-        std::vector<std::pair<std::string, float>> front = {
-            {"hand_right_3_talk", 1.0f}, {"hand_right_2_talk", kTalkLoop}, {"talk", kTalkLoop}, {"no", 0.8f}};
-        for (int k = 1; k <= 5; ++k) front.push_back({"still_" + std::to_string(k), kStillLoop});
-        for (int k = 1; k <= 6; ++k) front.push_back({"happy_" + std::to_string(k), 1.2f});
-        writeSkeleton("tilko_front", front);
+        writeFrontMascot(
+            {{"hand_right_3_talk", 1.0f}, {"hand_right_2_talk", kTalkLoop}, {"talk", kTalkLoop}, {"no", 0.8f}});
         for (int k = 1; k <= 20; ++k) {
             std::string n = std::to_string(k);
             writePicture("select_number_" + n + ".png", 88, 88);

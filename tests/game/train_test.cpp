@@ -23,10 +23,7 @@ class TrainTest : public MiniGameTest {
 protected:
     void SetUp() override {
         MiniGameTest::SetUp();
-        std::vector<std::pair<std::string, float>> front = {{"hand_right_22_talk", kTalkLoop}, {"talk", kTalkLoop}};
-        for (int k = 1; k <= 5; ++k) front.push_back({"still_" + std::to_string(k), kStillLoop});
-        for (int k = 1; k <= 6; ++k) front.push_back({"happy_" + std::to_string(k), 1.2f});
-        writeSkeleton("tilko_front", front);
+        writeFrontMascot({{"hand_right_22_talk", kTalkLoop}, {"talk", kTalkLoop}});
         for (int k = 1; k <= 20; ++k) writePicture("bg_find_missing_number_" + std::to_string(k) + ".png", 120, 120);
         writePicture("find_missing_number_btn.png", 220, 240);
         writePicture("find_missing_train_wheel_1.png", 66, 66);
