@@ -48,6 +48,16 @@ protected:
         return n->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2));
     }
     void tapAt(eng::Vec2 p) { tap(p.x, p.y); }
+    /// One finger down at `from`, a frame, moved to `to` in one step, a frame, lifted there,
+    /// then `framesAfter` frames (two: a scene change the lift starts shows in the second).
+    void drag(eng::Vec2 from, eng::Vec2 to, int framesAfter = 2) {
+        down(from.x, from.y);
+        frames(1);
+        move(to.x, to.y);
+        frames(1);
+        up(to.x, to.y);
+        frames(framesAfter);
+    }
 
     /// The first sprite under `root` (depth first) showing the picture `texture`.
     static eng::Sprite* findSprite(eng::Node* root, const std::string& texture) {

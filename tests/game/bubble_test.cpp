@@ -466,12 +466,7 @@ TEST_F(BubbleTest, TheCloseControlLeavesForTheWorldMapAndAShortDragSnapsBack) {
     playUntilBubblesTakeTaps();
     CloseClass* close = game->getCloseControl();
     Vec2 home = screenCentre(close->getCloseButton());
-    down(home.x, home.y);
-    frames(1);
-    move(500, home.y);
-    frames(1);
-    up(500, home.y);
-    frames(2);
+    drag(home, Vec2(500, home.y));
     EXPECT_EQ(close->getCloseButton()->getPosition(), Vec2(954 + 88, 693));
     EXPECT_EQ(events("scene").size(), 1u);
     // The game goes on.
@@ -481,12 +476,7 @@ TEST_F(BubbleTest, TheCloseControlLeavesForTheWorldMapAndAShortDragSnapsBack) {
     clearEvents();
     CallSoundFirstTime = true;
     Vec2 target = screenCentre(close->getTarget());
-    down(home.x, home.y);
-    frames(1);
-    move(target.x + 10, home.y);
-    frames(1);
-    up(target.x + 10, home.y);
-    frames(2);
+    drag(home, Vec2(target.x + 10, home.y));
     auto scenes = events("scene");
     ASSERT_EQ(scenes.size(), 1u);
     EXPECT_EQ(scenes[0].fields["name"], "DemoLavelScreen");

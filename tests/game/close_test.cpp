@@ -42,14 +42,7 @@ protected:
     }
     /// Screen x of a close-layer x (the game layer is squeezed about the middle).
     static float screenX(float x) { return 512 + 0.85f * (x - 512); }
-    void dragTo(float x) {
-        down(home.x, home.y);
-        frames(1);
-        move(x, home.y);
-        frames(1);
-        up(x, home.y);
-        frames(2);  // a scene change shows in the frame after
-    }
+    void dragTo(float x) { drag(home, Vec2(x, home.y)); }
 
     HostGame* game = nullptr;
     CloseClass* close = nullptr;
@@ -160,14 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Games, CloseLeaveTest, ::testing::Values(0, 3, 4, 8, 9)
 
 TEST_F(CloseTest, AHiddenControlNoLongerReacts) {
     close->setScale(0.0f);
-    for (Vec2 at : {home, Vec2(1010, 693), Vec2(1050 - 40, 700)}) {
-        down(at.x, at.y);
-        frames(1);
-        move(screenX(-10), at.y);
-        frames(1);
-        up(screenX(-10), at.y);
-        frames(1);
-    }
+    for (Vec2 at : {home, Vec2(1010, 693), Vec2(1050 - 40, 700)}) drag(at, Vec2(screenX(-10), at.y), 1);
     EXPECT_FALSE(close->isDragging());
     EXPECT_EQ(count("effect", "file", "btn.mp3"), 0u);
     EXPECT_TRUE(events("scene").empty());

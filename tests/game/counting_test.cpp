@@ -506,12 +506,7 @@ TEST_F(CountingTest, TheCloseControlInTheMiddleOfACountGoesToThePickerInSilence)
     touchObject(2);  // "1.mp3" is being said
     CloseClass* close = game->getCloseControl();
     Vec2 from = screenCentre(close->getCloseButton()), to = screenCentre(close->getTarget());
-    down(from.x, from.y);
-    frames(1);
-    move(to.x + 10, from.y);
-    frames(1);
-    up(to.x + 10, from.y);
-    frames(2);
+    drag(from, Vec2(to.x + 10, from.y));
     auto scenes = events("scene");
     ASSERT_EQ(scenes.size(), 2u);
     EXPECT_EQ(scenes[1].fields["name"], "SelectNoScene");

@@ -158,12 +158,7 @@ TEST_F(CornerTest, SlidersShowAndSetTheVolumesForTheRun) {
     ui::Slider* s = corner->getSoundSlider();
     Vec2 ball = s->convertToWorldSpace(Vec2(0.75f * 300, 15));
     Vec2 end = s->convertToWorldSpace(Vec2(-20, 15));
-    down(ball.x, ball.y);
-    frames(1);
-    move(end.x, end.y);
-    frames(1);
-    up(end.x, end.y);
-    frames(1);
+    drag(ball, end, 1);
     EXPECT_FLOAT_EQ(AudioEngine::getInstance()->getEffectsVolume(), 0.0f);
     auto volumes = events("volume");
     ASSERT_FALSE(volumes.empty());
