@@ -5,6 +5,10 @@
 #include "TestSupport.h"
 
 #include <eng/Sprite.h>
+
+#include <cstdint>
+#include <vector>
+
 #include "core/AppDelegate.h"
 #include "core/GameState.h"
 #include "platform/NativeEntry.h"
@@ -57,6 +61,38 @@ protected:
         frames(1);
         up(to.x, to.y);
         frames(framesAfter);
+    }
+
+    /// Several fingers that a test puts down, moves, lifts and cancels by drawn steps; each
+    /// remembers whether it is down and where it last was.
+    struct Fingers {
+        explicit Fingers(int count) : at(size_t(count)), isDown(size_t(count), false) {}
+        std::vector<eng::Vec2> at;
+        std::vector<bool> isDown;
+    };
+    /// What a drawn step does to a finger (any larger number cancels too).
+    enum FingerStep : uint32_t { kFingerDown, kFingerMove, kFingerLift, kFingerCancel };
+    /// Queues one step of `finger`: down at `p` only when it is up; moved to `p`, lifted or
+    /// cancelled (where it last was) only when it is down; otherwise nothing.
+    void fingerStep(Fingers& f, uint32_t step, int finger, eng::Vec2 p) {
+        const size_t i = size_t(finger);
+        switch (step) {
+            case kFingerDown:
+                if (!f.isDown[i]) down(p.x, p.y, finger), f.isDown[i] = true, f.at[i] = p;
+                break;
+            case kFingerMove:
+                if (f.isDown[i]) move(p.x, p.y, finger), f.at[i] = p;
+                break;
+            case kFingerLift:
+                if (f.isDown[i]) up(f.at[i].x, f.at[i].y, finger), f.isDown[i] = false;
+                break;
+            default:
+                if (f.isDown[i]) cancel(f.at[i].x, f.at[i].y, finger), f.isDown[i] = false;
+        }
+    }
+    /// Lifts (kFingerLift) or cancels (kFingerCancel) every finger still down, where it is.
+    void releaseFingers(Fingers& f, FingerStep how) {
+        for (size_t i = 0; i < f.isDown.size(); ++i) fingerStep(f, how, int(i), {});
     }
 
     /// The first sprite under `root` (depth first) showing the picture `texture`.

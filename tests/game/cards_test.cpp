@@ -397,31 +397,17 @@ TEST_F(CardsTest, RandomTouchesOfSeveralFingersNeverMatchAPairTwiceOrLeaveTheGam
     playUntilCardsTakeTouches();
     std::mt19937 pick(5);
     auto anyCard = [&] { return screenCentre(game->getBack(1 + int(pick() % 12))); };
-    std::vector<Vec2> at(3);
-    std::vector<bool> isDown(3, false);
+    Fingers fingers(3);
     for (int step = 0; step < 60 * 60 / 8; ++step) {  // a minute, something every 8 frames
         int finger = int(pick() % 3);
         Vec2 p = anyCard() + Vec2(float(int(pick() % 60)) - 30, float(int(pick() % 60)) - 30);
-        switch (pick() % 4) {
-            case 0:
-                if (!isDown[finger]) down(p.x, p.y, finger), isDown[finger] = true, at[finger] = p;
-                break;
-            case 1:
-                if (isDown[finger]) move(p.x, p.y, finger), at[finger] = p;
-                break;
-            case 2:
-                if (isDown[finger]) up(at[finger].x, at[finger].y, finger), isDown[finger] = false;
-                break;
-            default:
-                if (isDown[finger]) cancel(at[finger].x, at[finger].y, finger), isDown[finger] = false;
-        }
+        fingerStep(fingers, pick() % 4, finger, p);
         frames(8);
         ASSERT_LE(game->getMatchCount(), 6);
         ASSERT_LE(game->getOpenCount(), 1);
         if (game->getMatchCount() == 6) break;
     }
-    for (int finger = 0; finger < 3; ++finger)
-        if (isDown[finger]) up(at[finger].x, at[finger].y, finger);
+    releaseFingers(fingers, kFingerLift);
     seconds(2.0);
 
     // Every pair counted once: the matched cards are exactly those whose backs went away.

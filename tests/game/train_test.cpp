@@ -432,28 +432,14 @@ TEST_F(TrainTest, RandomTouchesOfSeveralFingersLeaveNoCardHalfWayAndThePuzzleSol
             if (!around.containsPoint(layer)) return layer;
         }
     };
-    std::vector<Vec2> at(3);
-    std::vector<bool> isDown(3, false);
+    Fingers fingers(3);
     for (int step = 0; step < 2000; ++step) {
         int finger = int(pick() % 3);
         Vec2 p = pick() % 2 ? screenCentre(game->getCard(1 + int(pick() % 3))) : screen(anywhere());
-        switch (pick() % 4) {
-            case 0:
-                if (!isDown[finger]) down(p.x, p.y, finger), isDown[finger] = true, at[finger] = p;
-                break;
-            case 1:
-                if (isDown[finger]) move(p.x, p.y, finger), at[finger] = p;
-                break;
-            case 2:
-                if (isDown[finger]) up(at[finger].x, at[finger].y, finger), isDown[finger] = false;
-                break;
-            default:
-                if (isDown[finger]) cancel(at[finger].x, at[finger].y, finger), isDown[finger] = false;
-        }
+        fingerStep(fingers, pick() % 4, finger, p);
         frames(1);
     }
-    for (int finger = 0; finger < 3; ++finger)
-        if (isDown[finger]) cancel(at[finger].x, at[finger].y, finger);
+    releaseFingers(fingers, kFingerCancel);
     frames(1);
     ASSERT_FALSE(game->isSolved());
     EXPECT_FALSE(game->isDragging());
