@@ -108,6 +108,19 @@ protected:
             if (p.frame >= fromFrame && p.file.rfind(prefix, 0) == 0) return p;
         return {"", -1, 0};
     }
+    /// What leaving a game did, in order: each operation on the textures ("remove_all", ...),
+    /// "stop" when every sound was stopped, "btn.mp3" for a button's click, and the class name
+    /// of each scene that started.
+    std::vector<std::string> sceneChangeSteps() const {
+        std::vector<std::string> out;
+        for (auto& e : _events) {
+            if (e.ev == "textures") out.push_back(e.fields["op"]);
+            if (e.ev == "effects_stop_all") out.push_back("stop");
+            if (e.ev == "effect" && e.fields["file"] == "btn.mp3") out.push_back("btn.mp3");
+            if (e.ev == "scene") out.push_back(e.fields["name"]);
+        }
+        return out;
+    }
     /// Frame in which effect `id` was stopped on its own (-1 when it was not).
     long long stopFrame(uint32_t id) const {
         for (auto& e : _events)

@@ -583,13 +583,7 @@ TEST_F(BalloonTest, NextTakesAPressOnlyOnceShownAndBuildsANewGame) {
     BallonPop* old = game;
     clearEvents();
     tapAt(next);
-    std::vector<std::string> order;
-    for (auto& e : _events) {
-        if (e.ev == "textures") order.push_back(e.fields["op"]);
-        if (e.ev == "effects_stop_all") order.push_back("stop");
-        if (e.ev == "effect" && e.fields["file"] == "btn.mp3") order.push_back("btn.mp3");
-        if (e.ev == "scene") order.push_back(e.fields["name"]);
-    }
+    std::vector<std::string> order = sceneChangeSteps();
     ASSERT_GE(order.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 4),
               (std::vector<std::string>{"remove_all", "remove_unused", "stop", "btn.mp3"}));

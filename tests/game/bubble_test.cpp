@@ -342,13 +342,7 @@ TEST_F(BubbleTest, NextReactsOnceTheOverlayIsInAndBuildsANewPuzzle) {
     int oldN = n;
     clearEvents();
     tapAt(next);  // it reacts before it is shown
-    std::vector<std::string> order;
-    for (auto& e : _events) {
-        if (e.ev == "textures") order.push_back(e.fields["op"]);
-        if (e.ev == "effects_stop_all") order.push_back("stop");
-        if (e.ev == "effect" && e.fields["file"] == "btn.mp3") order.push_back("btn.mp3");
-        if (e.ev == "scene") order.push_back(e.fields["name"]);
-    }
+    std::vector<std::string> order = sceneChangeSteps();
     ASSERT_GE(order.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 4),
               (std::vector<std::string>{"remove_all", "remove_unused", "stop", "btn.mp3"}));
