@@ -12,6 +12,7 @@
 //  - the mascot: the happy animation with each game's sound stopping, and the idle loop.
 #pragma once
 
+#include <eng/Layer.h>
 #include <eng/Types.h>
 
 #include <cstdint>
@@ -22,11 +23,9 @@
 #include <vector>
 
 namespace eng {
-class Layer;
 class Node;
 class ParticleSystemQuad;
 class PhysicsScene;
-class Scene;
 class SkeletonAnimation;
 class SkeletonTrackEntry;
 class Sprite;
@@ -36,6 +35,15 @@ class Touch;
 namespace frame {
 
 // --- construction -----------------------------------------------------------------------------
+
+/// The scene of a screen class: a plain scene holding one layer of the class, built by its
+/// `create` (the scene stays empty when the set-up fails).
+template <class Screen>
+eng::Scene* sceneOf() {
+    eng::Scene* scene = eng::Scene::create();
+    if (Screen* layer = Screen::create()) scene->addChild(layer);
+    return scene;
+}
 
 /// The layouts' scale factors: window width / 1024 and height / 768.
 struct Scale {

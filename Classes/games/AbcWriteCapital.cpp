@@ -60,11 +60,7 @@ constexpr float kBreathingTreeX[7] = {-89.176f, 418.95f, 1210.912f, 993.856f, 62
 constexpr float kBreathingTreeY = -1.207f;
 }  // namespace
 
-Scene* AbcWriteCapital::createScene() {
-    Scene* scene = Scene::create();
-    if (AbcWriteCapital* layer = AbcWriteCapital::create()) scene->addChild(layer);
-    return scene;
-}
+Scene* AbcWriteCapital::createScene() { return frame::sceneOf<AbcWriteCapital>(); }
 
 AbcWriteCapital* AbcWriteCapital::create() {
     auto* layer = new AbcWriteCapital();

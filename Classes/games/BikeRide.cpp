@@ -105,11 +105,7 @@ constexpr frame::Leave kHomeLeave{frame::PressMark::StandStill, frame::Purge::Af
                                   frame::Introduction::SayAgain};
 }  // namespace
 
-Scene* BikeRide::createScene() {
-    Scene* scene = Scene::create();
-    if (BikeRide* layer = BikeRide::create()) scene->addChild(layer);
-    return scene;
-}
+Scene* BikeRide::createScene() { return frame::sceneOf<BikeRide>(); }
 
 bool BikeRide::init() {
     if (!Layer::init()) return false;

@@ -64,11 +64,7 @@ constexpr frame::Leave kHomeLeave{frame::PressMark::StandStill, frame::Purge::Be
 constexpr frame::Leave kNextLeave{frame::PressMark::StandStill, frame::Purge::BeforeClick, frame::Introduction::Keep};
 }  // namespace
 
-Scene* CardMatch::createScene() {
-    Scene* scene = Scene::create();
-    if (CardMatch* layer = CardMatch::create()) scene->addChild(layer);
-    return scene;
-}
+Scene* CardMatch::createScene() { return frame::sceneOf<CardMatch>(); }
 
 bool CardMatch::init() {
     if (!Layer::init()) return false;

@@ -91,11 +91,7 @@ std::string numbered(const char* format, int n) {
 
 float FindMaxNumber::slotX(int i) { return kSlotXs[i - 1]; }
 
-Scene* FindMaxNumber::createScene() {
-    Scene* scene = Scene::create();
-    if (FindMaxNumber* layer = FindMaxNumber::create()) scene->addChild(layer);
-    return scene;
-}
+Scene* FindMaxNumber::createScene() { return frame::sceneOf<FindMaxNumber>(); }
 
 bool FindMaxNumber::init() {
     if (!Layer::init()) return false;

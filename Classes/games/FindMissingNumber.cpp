@@ -83,11 +83,7 @@ FiniteTimeAction* pulse() { return Sequence::create(ScaleTo::create(0.5f, 0.9f),
 ActionInterval* turnWheel() { return RepeatForever::create(RotateBy::create(kWheelTurnSeconds, -360.0f)); }
 }  // namespace
 
-Scene* FindMissingNumber::createScene() {
-    Scene* scene = Scene::create();
-    if (FindMissingNumber* layer = FindMissingNumber::create()) scene->addChild(layer);
-    return scene;
-}
+Scene* FindMissingNumber::createScene() { return frame::sceneOf<FindMissingNumber>(); }
 
 bool FindMissingNumber::init() {
     if (!Layer::init()) return false;

@@ -61,11 +61,7 @@ constexpr frame::Leave kHomeLeave{frame::PressMark::Pulse, frame::Purge::AfterCl
 Scene* sceneAfterNext() { return WhichNo > 20 ? SelectNoScene::createScene() : NumberCountingScene::createScene(); }
 }  // namespace
 
-Scene* NumberCountingScene::createScene() {
-    Scene* scene = Scene::create();
-    if (NumberCountingScene* layer = NumberCountingScene::create()) scene->addChild(layer);
-    return scene;
-}
+Scene* NumberCountingScene::createScene() { return frame::sceneOf<NumberCountingScene>(); }
 
 bool NumberCountingScene::init() {
     if (!Layer::init()) return false;

@@ -158,11 +158,7 @@ std::array<int, 4> ObjectCountingScene::chooseTiles(int count) {
 
 // --- set-up ---------------------------------------------------------------------------------------
 
-Scene* ObjectCountingScene::createScene() {
-    Scene* scene = Scene::create();
-    if (ObjectCountingScene* layer = ObjectCountingScene::create()) scene->addChild(layer);
-    return scene;
-}
+Scene* ObjectCountingScene::createScene() { return frame::sceneOf<ObjectCountingScene>(); }
 
 bool ObjectCountingScene::init() {
     if (!Layer::init()) return false;

@@ -27,11 +27,7 @@ constexpr float kNavigationDelay = 0.5f;
 constexpr float kBackFade = 0.5f;
 }  // namespace
 
-Scene* SelectLetterCapital::createScene() {
-    Scene* scene = Scene::create();
-    if (SelectLetterCapital* layer = SelectLetterCapital::create()) scene->addChild(layer);
-    return scene;
-}
+Scene* SelectLetterCapital::createScene() { return frame::sceneOf<SelectLetterCapital>(); }
 
 bool SelectLetterCapital::init() {
     if (!Layer::init()) return false;

@@ -26,11 +26,7 @@ constexpr uint8_t kTilePicked = 150;
 constexpr float kFade = 0.5f;
 }  // namespace
 
-Scene* SelectNoScene::createScene() {
-    Scene* scene = Scene::create();
-    if (SelectNoScene* layer = SelectNoScene::create()) scene->addChild(layer);
-    return scene;
-}
+Scene* SelectNoScene::createScene() { return frame::sceneOf<SelectNoScene>(); }
 
 Vec2 SelectNoScene::tilePlace(int k) { return {kColumns[(k - 1) % 5], kRows[(k - 1) / 5]}; }
 
