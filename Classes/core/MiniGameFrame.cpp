@@ -43,6 +43,12 @@ void listenTouches(Node* layer, std::function<bool(Touch*)> began, std::function
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
 }
 
+void playGameMusic(const char* file) {
+    auto* audio = AudioEngine::getInstance();
+    audio->stopBackgroundMusic();
+    audio->playBackgroundMusic(file, true);
+}
+
 PhysicsScene* gravityFreeScene() {
     PhysicsScene* scene = PhysicsScene::createWithPhysics();
     scene->getPhysicsWorld()->setGravity(Vec2(0, 0));

@@ -72,6 +72,9 @@ void listenTouchesOf(Screen* screen) {
         std::move(cancelled));
 }
 
+/// A game's own music: the background music stops, then `file` starts, looped.
+void playGameMusic(const char* file);
+
 /// A physics scene whose world has no gravity (the balloon and bubble games).
 eng::PhysicsScene* gravityFreeScene();
 

@@ -98,9 +98,7 @@ void BallonPop::joinWorld(PhysicsWorld* world) {
 
 bool BallonPop::init() {
     if (!Layer::init()) return false;
-    auto* audio = AudioEngine::getInstance();
-    audio->stopBackgroundMusic();
-    audio->playBackgroundMusic("4_tap_number_bg.mp3", true);
+    frame::playGameMusic("4_tap_number_bg.mp3");
     frame::Scale scale = frame::windowScale();
     sx = scale.sx;
     sy = scale.sy;

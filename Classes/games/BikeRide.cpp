@@ -109,9 +109,7 @@ Scene* BikeRide::createScene() { return frame::sceneOf<BikeRide>(); }
 
 bool BikeRide::init() {
     if (!Layer::init()) return false;
-    auto* audio = AudioEngine::getInstance();
-    audio->stopBackgroundMusic();
-    audio->playBackgroundMusic("10_sr_bg.mp3", true);
+    frame::playGameMusic("10_sr_bg.mp3");
     if (!CallSoundFirstTime) {
         CallSoundFirstTime = true;
         runAction(Sequence::create(DelayTime::create(0.1f),

@@ -68,9 +68,7 @@ Scene* CardMatch::createScene() { return frame::sceneOf<CardMatch>(); }
 
 bool CardMatch::init() {
     if (!Layer::init()) return false;
-    auto* audio = AudioEngine::getInstance();
-    audio->stopBackgroundMusic();
-    audio->playBackgroundMusic("9_mp_bg.mp3", true);
+    frame::playGameMusic("9_mp_bg.mp3");
 
     if (!CallSoundFirstTime) CallSoundFirstTime = true;
     runAction(Sequence::create(DelayTime::create(kSpeechDelay), SoundAction::create(kIntroduction, kIntroSeconds, 0)));

@@ -96,9 +96,7 @@ Scene* FindMaxNumber::createScene() { return frame::sceneOf<FindMaxNumber>(); }
 bool FindMaxNumber::init() {
     if (!Layer::init()) return false;
     _touchLock = true;
-    auto* audio = AudioEngine::getInstance();
-    audio->stopBackgroundMusic();
-    audio->playBackgroundMusic("6_7_tmmn_bg.mp3", true);
+    frame::playGameMusic("6_7_tmmn_bg.mp3");
     WhichFindNo = random(1, 2);
     _scale = frame::windowScale();
     frame::listenTouchesOf(this);
@@ -126,7 +124,7 @@ bool FindMaxNumber::init() {
     LettorNo = puzzle.target;
     _slots = puzzle.slots;
     addShells();
-    audio->playEffect(assets::letterClip(LettorNo), false, 1.0f, 0.0f, 1.0f);
+    AudioEngine::getInstance()->playEffect(assets::letterClip(LettorNo), false, 1.0f, 0.0f, 1.0f);
 
     if (isIphone) {
         _sea9->setScaleX(1.25f);

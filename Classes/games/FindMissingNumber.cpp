@@ -91,9 +91,7 @@ bool FindMissingNumber::init() {
     sx = scale.sx;
     sy = scale.sy;
     frame::listenTouchesOf(this);
-    auto* audio = AudioEngine::getInstance();
-    audio->stopBackgroundMusic();
-    audio->playBackgroundMusic("8_fmn_bg.mp3", true);
+    frame::playGameMusic("8_fmn_bg.mp3");
 
     frame::addBackground(this, "bg_find_missing_back.png", scale, 0);
     CloudMovescall(0);

@@ -168,9 +168,7 @@ bool ObjectCountingScene::init() {
     // A cancelled touch goes to onTouchesEnded: it is a lift.
     frame::listenTouchesOf(this);
 
-    auto* audio = AudioEngine::getInstance();
-    audio->stopBackgroundMusic();
-    audio->playBackgroundMusic("5_co_bg.mp3", true);
+    frame::playGameMusic("5_co_bg.mp3");
     runAction(Sequence::create(DelayTime::create(0.1f),
                                SoundAction::create("5_co_Lets count the objects.mp3", kOpeningSeconds, 0)));
 

@@ -64,9 +64,7 @@ bool SelectLetterCapital::init() {
 }
 
 void SelectLetterCapital::speakPrompt() {
-    auto* audio = AudioEngine::getInstance();
-    audio->stopBackgroundMusic();
-    audio->playBackgroundMusic("1_nw_bg.mp3", true);
+    frame::playGameMusic("1_nw_bg.mp3");
     runAction(Sequence::create(DelayTime::create(0.1f),
                                SoundAction::create("1_nw_Select a number.mp3", kPromptSeconds, 0)));
 }

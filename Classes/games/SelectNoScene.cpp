@@ -37,9 +37,7 @@ bool SelectNoScene::init() {
     sy = scale.sy;
     frame::listenTouchesOf(this);
 
-    auto* audio = AudioEngine::getInstance();
-    audio->stopBackgroundMusic();
-    audio->playBackgroundMusic("2_nc_bg.mp3", true);
+    frame::playGameMusic("2_nc_bg.mp3");
     runAction(Sequence::create(DelayTime::create(0.1f), SoundAction::create("1_nw_Select a number.mp3", 5.0f, 0)));
 
     garden::addBack(this, sx);

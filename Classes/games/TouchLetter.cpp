@@ -77,9 +77,7 @@ bool TouchLetter::init() {
     sy = scale.sy;
     frame::listenTouches(this, [this](Touch* t) { return onTouchesBegan(t); });
 
-    auto* audio = AudioEngine::getInstance();
-    audio->stopBackgroundMusic();
-    audio->playBackgroundMusic("3_tn_bg.mp3", true);
+    frame::playGameMusic("3_tn_bg.mp3");
 
     _n = random(1, 20);
     speakIntroduction();
@@ -94,7 +92,7 @@ bool TouchLetter::init() {
     // The asked number's letter clip: "A1.mp3" for 1 up to "T1.mp3" for 20.
     char letterClip[16];
     std::snprintf(letterClip, sizeof letterClip, "%c1.mp3", char(64 + _n));
-    audio->playEffect(letterClip);
+    AudioEngine::getInstance()->playEffect(letterClip);
 
     std::array<int, 4> numbers = chooseBubbleNumbers(_n);
     std::copy(numbers.begin(), numbers.end(), _numbers);
