@@ -152,6 +152,35 @@ WellDone addWellDone(Layer* overlay, const Scale& scale) {
     return w;
 }
 
+CountedNumber addCountedNumber(Layer* overlay, const Node* through, const char* board, int n, const Scale& scale,
+                               Breath breath) {
+    const float sx = scale.sx;
+    Size win = Director::getInstance()->getWinSize();
+    CountedNumber counted;
+    createSprite(overlay, board, Vec2(win.width / 2 + 15, win.height / 2 - 20), -1, kOverlayZ)->setScale(sx);
+    counted.next = createSprite(overlay, "btn_next.png", Vec2(960 + 2 * I5Width, 65), -1, kOverlayZ);
+    counted.next->setScale(sx);
+    counted.next->setVisible(false);
+    createSprite(overlay, assets::kCountPicture1(n), Vec2(549.101f, 636.772f), -1, kOverlayZ)->setScale(sx);
+
+    std::vector<Vec2> points = objectLayout(n, Layout::Balloon);
+    for (int j = 1; j <= int(points.size()); ++j) {
+        Sprite* object = Sprite::create(assets::kNumberCountingObject(n));
+        object->setTag(j);
+        object->setAnchorPoint(Vec2(0.5f, 0.0f));
+        object->setScale(sx);
+        object->setPosition(through->convertToWorldSpace(points[j - 1]));
+        overlay->addChild(object, kOverlayZ);
+        FiniteTimeAction* in = ScaleTo::create(0.7f, sx, 0.95f * sx);
+        FiniteTimeAction* out = ScaleTo::create(0.7f, sx, sx);
+        object->runAction(RepeatForever::create(breath == Breath::AfterNoWait
+                                                    ? Sequence::create(DelayTime::create(0.0f), in, out)
+                                                    : Sequence::create(in, out)));
+        counted.objects.push_back(object);
+    }
+    return counted;
+}
+
 bool buttonFree(const Sprite* button, const Node* overlay, Vec2 p) {
     return button && button->getBoundingBox().containsPoint(p) && button->getNumberOfRunningActions() == 0 &&
            overlayShown(overlay);

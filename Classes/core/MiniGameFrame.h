@@ -146,6 +146,23 @@ struct WellDone {
 /// at (612, 329.441·sy), both scaled by sx; all at z 9999.
 WellDone addWellDone(eng::Layer* overlay, const Scale& scale);
 
+/// The counted number of balloon pop and bubble touch: the overlay's next button and the
+/// number's objects.
+struct CountedNumber {
+    eng::Sprite* next = nullptr;
+    std::vector<eng::Sprite*> objects;
+};
+/// How the objects breathe: balloon pop starts each breath with a wait of no time.
+enum class Breath { Plain, AfterNoWait };
+/// Adds to `overlay`, each at z 9999 and scaled sx: the `board` picture at the window centre
+/// plus (15, −20); "btn_next.png" at (960 + 2·I5Width, 65), hidden; "count_%d_1.png" of n at
+/// (549.101, 636.772); then the n objects "number_counting_%d.png" of n (object j tagged j,
+/// anchor (0.5, 0)), each at the j-th point of the balloon variant of the layout table taken
+/// through `through`'s transform to the screen, breathing for ever between (sx, 0.95·sx) and
+/// (sx, sx), 0.7 s each way.
+CountedNumber addCountedNumber(eng::Layer* overlay, const eng::Node* through, const char* board, int n,
+                               const Scale& scale, Breath breath);
+
 /// An overlay button is free at p (overlay space) when p is in its box, it runs no action and
 /// the overlay is shown. The games whose press is a move of no distance test no more.
 bool buttonFree(const eng::Sprite* button, const eng::Node* overlay, eng::Vec2 p);

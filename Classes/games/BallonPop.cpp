@@ -38,7 +38,6 @@ constexpr int kMascotZ = 50;
 constexpr int kObstacleZ = 51;
 constexpr int kBlastZ = 20;
 constexpr int kOverlayZ = 11;
-constexpr int kOverlayItemZ = 9999;
 constexpr int kCloseZ = 111;
 constexpr int kMascotTag = 1;
 constexpr int kObstacleTag = 2;
@@ -239,32 +238,13 @@ void BallonPop::addObstacle() {
 }
 
 void BallonPop::addOverlay() {
-    Size win = Director::getInstance()->getWinSize();
     _overlay = frame::makeOverlay(this, kOverlayZ);
-    Sprite* board = createSprite(_overlay, "balloon_pop_counting.png", Vec2(win.width / 2 + 15, win.height / 2 - 20),
-                                 -1, kOverlayItemZ);
-    board->setScale(sx);
-    _next = createSprite(_overlay, "btn_next.png", Vec2(960 + 2 * I5Width, 65), -1, kOverlayItemZ);
-    _next->setScale(sx);
-    _next->setVisible(false);
-    Sprite* count =
-        createSprite(_overlay, assets::kCountPicture1(targetNumber), Vec2(549.101f, 636.772f), -1, kOverlayItemZ);
-    count->setScale(sx);
-
     // Each point of the table goes through the overlay's transform while it still stands at
     // (0, 0) (the phone squeeze of this layer included) and is used as the object's position.
-    std::vector<Vec2> points = frame::objectLayout(targetNumber, frame::Layout::Balloon);
-    for (int k = 1; k <= int(points.size()); ++k) {
-        Sprite* object = Sprite::create(assets::kNumberCountingObject(targetNumber));
-        object->setTag(k);
-        object->setAnchorPoint(Vec2(0.5f, 0.0f));
-        object->setScale(sx);
-        object->setPosition(_overlay->convertToWorldSpace(points[k - 1]));
-        _overlay->addChild(object, kOverlayItemZ);
-        object->runAction(RepeatForever::create(Sequence::create(
-            DelayTime::create(0.0f), ScaleTo::create(0.7f, sx, 0.95f * sx), ScaleTo::create(0.7f, sx, sx))));
-        _objects.push_back(object);
-    }
+    frame::CountedNumber counted = frame::addCountedNumber(_overlay, _overlay, "balloon_pop_counting.png", targetNumber,
+                                                           {sx, sy}, frame::Breath::AfterNoWait);
+    _next = counted.next;
+    _objects = counted.objects;
     frame::parkOverlay(_overlay);
 }
 

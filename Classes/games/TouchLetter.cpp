@@ -42,7 +42,6 @@ constexpr Vec2 kMascotAt{130, 80};
 constexpr float kMascotScale = 0.45f;
 constexpr int kTopZ = 50;  // trees and banner
 constexpr int kOverlayZ = 555;
-constexpr int kOverlayItemZ = 9999;
 constexpr int kCloseZ = 9999;
 
 constexpr uint8_t kTappable = 255;
@@ -219,32 +218,13 @@ void TouchLetter::addMascots() {
 }
 
 void TouchLetter::addOverlay() {
-    Size win = Director::getInstance()->getWinSize();
     _overlay = frame::makeOverlay(this, kOverlayZ);
-
-    Sprite* board = createSprite(_overlay, "touch_number_counting_1.png", Vec2(win.width / 2 + 15, win.height / 2 - 20),
-                                 -1, kOverlayItemZ);
-    board->setScale(sx);
-    _next = createSprite(_overlay, "btn_next.png", Vec2(960 + 2 * I5Width, 65), -1, kOverlayItemZ);
-    _next->setScale(sx);
-    _next->setVisible(false);
-    Sprite* count = createSprite(_overlay, assets::kCountPicture1(_n), Vec2(549.101f, 636.772f), -1, kOverlayItemZ);
-    count->setScale(sx);
-
     // The objects stand where the table puts them on screen: each point goes through this
     // layer's transform now (its phone squeeze included) and is used inside the overlay.
-    std::vector<Vec2> points = frame::objectLayout(_n, frame::Layout::Balloon);
-    for (int j = 1; j <= int(points.size()); ++j) {
-        Sprite* object = Sprite::create(assets::kNumberCountingObject(_n));
-        object->setTag(j);
-        object->setAnchorPoint(Vec2(0.5f, 0.0f));
-        object->setScale(sx);
-        object->setPosition(convertToWorldSpace(points[j - 1]));
-        _overlay->addChild(object, kOverlayItemZ);
-        object->runAction(RepeatForever::create(
-            Sequence::create(ScaleTo::create(0.7f, sx, 0.95f * sx), ScaleTo::create(0.7f, sx, sx))));
-        _objects.push_back(object);
-    }
+    frame::CountedNumber counted =
+        frame::addCountedNumber(_overlay, this, "touch_number_counting_1.png", _n, {sx, sy}, frame::Breath::Plain);
+    _next = counted.next;
+    _objects = counted.objects;
     frame::parkOverlay(_overlay);
 }
 
