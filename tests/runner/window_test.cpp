@@ -157,9 +157,16 @@ protected:
         }
         return false;
     }
-    Picture shoot(const std::string& window, const std::string& name) {
-        x("import -window " + window + " png:" + (_dir / name).string());
-        return load(_dir / name);
+    /// A capture of the window; tried again for a few seconds while the X server gives none,
+    /// or (with `width`) one of another width, as a busy machine may.
+    Picture shoot(const std::string& window, const std::string& name, int width = 0) {
+        Picture pic;
+        for (int attempt = 0; attempt < 10 && (pic.w == 0 || (width > 0 && pic.w != width)); ++attempt) {
+            if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            x("import -window " + window + " png:" + (_dir / name).string());
+            pic = load(_dir / name);
+        }
+        return pic;
     }
 
     fs::path _dir;
@@ -199,7 +206,7 @@ TEST_F(WindowTest, RealPointerEventsPlayTheGameInAResizableWindow) {
     // clock.
     x("xdotool windowsize " + window + " 800 600");
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    Picture small = shoot(window, "small.png");
+    Picture small = shoot(window, "small.png", 800);
     ASSERT_EQ(small.w, 800);
     ASSERT_EQ(small.h, 600);
     int hx = 30 * 800 / 1024, hy = 70 * 600 / 768;

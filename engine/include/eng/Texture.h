@@ -13,14 +13,14 @@
 //
 // Which textures keep their decoded pixels in memory:
 //  - A picture read from a file gives its pixels up once a renderer that keeps a copy of its
-//    own (the window's GPU renderer) has uploaded it: the GPU copy is what it draws from, and
-//    the decoded copy would double the memory of every picture on screen. Asked for its
-//    pixels again (a renderer that has not uploaded it yet, a mirrored copy), it reads its
-//    file again.
-//  - A picture drawn by a software renderer keeps its pixels from then on: software frames
-//    (headless runs), the screenshot renderer and the pixel hit test's 1 x 1 target compose
-//    from these pixels at every draw, so dropping them would mean decoding the file again
-//    and again. A picture that had to be read again is kept for the same reason.
+//    own has made it: the window's GPU renderer once it uploaded the picture, the software
+//    frames (headless runs, screenshots, video, the pixel hit test's 1 x 1 target) once they
+//    made their premultiplied copy, which they all share. That copy is what they draw from,
+//    and the decoded one would double the memory of every picture on screen. Asked for its
+//    pixels again (another renderer, a mirrored copy), it reads its file again, once: from
+//    then on it keeps them.
+//  - SDL's own software renderer (kept for comparisons) composes from the decoded pixels
+//    at every draw, so the pictures it draws keep them.
 //  - A texture made from pixels in memory (labels, render targets, generated pictures) has
 //    no file to read again and always keeps them; so does one marked setKeepsPixels(true).
 #pragma once

@@ -139,9 +139,10 @@ Picture* pictureOf(Texture2D* tex) {
     const uint8_t* s = rgba.data();
     for (size_t i = 0; i < pic->bits.size(); ++i, s += 4) pic->bits[i] = premultiply(s[0], s[1], s[2], s[3]);
     tex->setBackendHandle(&g_pictureKey, pic, destroyPicture);
-    // Software frames keep what they draw from the decoded pixels (Texture.h): a picture
-    // changed or asked for again is converted from them.
-    tex->setKeepsPixels(true);
+    // Software frames draw from this premultiplied copy from now on, so a picture read from a
+    // file gives up its decoded pixels as after an upload (Texture.h); changed pixels make a
+    // new copy.
+    tex->releasePixelsAfterUpload();
     return pic;
 }
 
