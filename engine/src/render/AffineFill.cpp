@@ -210,10 +210,18 @@ __attribute__((target("avx2"))) int64_t fetchBilinearInside8(const Source& s, co
         __m256i su = _mm256_sub_epi32(u8, half), sv = _mm256_sub_epi32(v8, half);
         __m256i offset = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(sv, 16), rows), _mm256_srai_epi32(su, 16));
         __m256i fx = _mm256_and_si256(_mm256_srli_epi32(su, 8), low8), fy = _mm256_and_si256(_mm256_srli_epi32(sv, 8), low8);
-        __m256i p00 = _mm256_i32gather_epi32(px, offset, 4);
-        __m256i p10 = _mm256_i32gather_epi32(px + 1, offset, 4);
-        __m256i p01 = _mm256_i32gather_epi32(px + stride, offset, 4);
-        __m256i p11 = _mm256_i32gather_epi32(px + stride + 1, offset, 4);
+        // Each pixel's two top taps, and its two bottom ones, are neighbours in memory:
+        // gathered in pairs, then regrouped into one vector per tap.
+        const long long* top = reinterpret_cast<const long long*>(px);
+        const long long* bottom = reinterpret_cast<const long long*>(px + stride);
+        __m128i first4 = _mm256_castsi256_si128(offset), last4 = _mm256_extracti128_si256(offset, 1);
+        const __m256i evenOdd = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+        __m256i t03 = _mm256_permutevar8x32_epi32(_mm256_i32gather_epi64(top, first4, 4), evenOdd);
+        __m256i t47 = _mm256_permutevar8x32_epi32(_mm256_i32gather_epi64(top, last4, 4), evenOdd);
+        __m256i b03 = _mm256_permutevar8x32_epi32(_mm256_i32gather_epi64(bottom, first4, 4), evenOdd);
+        __m256i b47 = _mm256_permutevar8x32_epi32(_mm256_i32gather_epi64(bottom, last4, 4), evenOdd);
+        __m256i p00 = _mm256_permute2x128_si256(t03, t47, 0x20), p10 = _mm256_permute2x128_si256(t03, t47, 0x31);
+        __m256i p01 = _mm256_permute2x128_si256(b03, b47, 0x20), p11 = _mm256_permute2x128_si256(b03, b47, 0x31);
         __m256i any = _mm256_or_si256(_mm256_or_si256(p00, p10), _mm256_or_si256(p01, p11));
         if (_mm256_testz_si256(any, any)) {  // all eight in a clear stretch of the picture
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), zero);
