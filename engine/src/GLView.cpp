@@ -51,13 +51,10 @@ GLView* GLView::createWindowed(const std::string& title, const Size& framePixels
         log("window: cannot open (%s), running headless", SDL_GetError());
         return nullptr;
     }
-    auto* v = new GLView();
+    // A view like a headless one, that shows in the window.
+    GLView* v = createHeadless(framePixels);
     v->_window = w;
     v->_title = title;
-    v->_frame = framePixels;
-    v->_design = framePixels;
-    v->updateScale();
-    v->autorelease();
     return v;
 }
 
