@@ -90,7 +90,11 @@ private:
         Vec2 pos;
     };
 
-    Label();
+    /// A label of `text` in `fontFile`, its font not yet opened.
+    Label(const std::string& fontFile, const std::string& text, TextHAlignment alignment, float maxLineWidth);
+    /// The last step of both factories, once the font is open or known to be unusable (`why`):
+    /// names an unusable font in the log, lays the text out and hands the label to the pool.
+    Label* finishCreate(bool fontOpen, const std::string& why);
     void layout();
     void layoutTTF(const std::vector<std::string>& lines);
     void layoutBitmap(const std::vector<std::string>& lines);

@@ -38,42 +38,36 @@ uint8_t mul(uint8_t a, uint8_t b) { return uint8_t(unsigned(a) * b / 255u); }
 
 }  // namespace
 
-Label::Label() { setAnchorPoint(Vec2::ANCHOR_MIDDLE); }
+Label::Label(const std::string& fontFile, const std::string& text, TextHAlignment alignment, float maxLineWidth)
+    : _text(text), _fontFile(fontFile), _maxLineWidth(std::max(0.0f, maxLineWidth)), _alignment(alignment) {
+    setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+}
 Label::~Label() = default;
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize, float maxLineWidth,
                             TextHAlignment alignment) {
-    auto* label = new Label();
-    label->_fontFile = fontFile;
+    auto* label = new Label(fontFile, text, alignment, maxLineWidth);
     label->_fontSize = fontSize;
-    label->_maxLineWidth = std::max(0.0f, maxLineWidth);
-    label->_alignment = alignment;
-    label->_text = text;
     std::string why;
     label->_ttf = detail::TTFFont::get(fontFile, int(std::lround(fontSize)), why);
-    if (!label->_ttf) reportFont(fontFile, why);
-    label->layout();
-    label->autorelease();
-    return label;
+    return label->finishCreate(label->_ttf != nullptr, why);
 }
 
 Label* Label::createWithBMFont(const std::string& fntFile, const std::string& text, TextHAlignment alignment,
                                float maxLineWidth) {
-    auto* label = new Label();
+    auto* label = new Label(fntFile, text, alignment, maxLineWidth);
     label->_bitmap = true;
-    label->_fontFile = fntFile;
-    label->_maxLineWidth = std::max(0.0f, maxLineWidth);
-    label->_alignment = alignment;
-    label->_text = text;
     std::string why;
     label->_bm = detail::BMFont::get(fntFile, why);
-    if (label->_bm)
-        label->_fontSize = label->_bm->size();
-    else
-        reportFont(fntFile, why);
-    label->layout();
-    label->autorelease();
-    return label;
+    if (label->_bm) label->_fontSize = label->_bm->size();
+    return label->finishCreate(label->_bm != nullptr, why);
+}
+
+Label* Label::finishCreate(bool fontOpen, const std::string& why) {
+    if (!fontOpen) reportFont(_fontFile, why);
+    layout();
+    autorelease();
+    return this;
 }
 
 void Label::setString(const std::string& text) {
