@@ -229,13 +229,7 @@ void Node::removeChild(Node* child, bool cleanup) {
     if (it == _children.end()) return;
     _children.erase(it);
     ++s_treeVersion;
-    if (child->_running) {
-        child->onExitTransitionDidStart();
-        child->onExit();
-    }
-    if (cleanup) child->cleanup();
-    child->_parent = nullptr;
-    child->release();
+    detachChild(child, cleanup);
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {
@@ -246,15 +240,17 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
     std::vector<Node*> kids;
     kids.swap(_children);
     ++s_treeVersion;
-    for (Node* c : kids) {
-        if (c->_running) {
-            c->onExitTransitionDidStart();
-            c->onExit();
-        }
-        if (cleanup) c->cleanup();
-        c->_parent = nullptr;
-        c->release();
+    for (Node* c : kids) detachChild(c, cleanup);
+}
+
+void Node::detachChild(Node* child, bool cleanup) {
+    if (child->_running) {
+        child->onExitTransitionDidStart();
+        child->onExit();
     }
+    if (cleanup) child->cleanup();
+    child->_parent = nullptr;
+    child->release();
 }
 
 void Node::removeFromParentAndCleanup(bool cleanup) {

@@ -228,6 +228,9 @@ protected:
     /// Calls `visitChild` for each child in drawing order, holding them all (see Node.cpp).
     template <class F>
     void walkChildren(F&& visitChild);
+    /// Lets go of a child already taken out of the child list: it leaves the running scene (if it
+    /// is in it), its actions and schedules end when `cleanup` asks so, and it loses its parent.
+    void detachChild(Node* child, bool cleanup);
 
     Vec2 _position;
     Vec2 _anchor;
