@@ -46,6 +46,18 @@ struct Scheduler::Impl {
         std::erase_if(updates, [](const Update& u) { return u.removed; });
         std::erase_if(timers, [](const Timer& t) { return t.removed; });
     }
+
+    // Pauses or resumes every timer and update of a target, and those scheduled for it later.
+    void setTargetPaused(void* target, bool paused) {
+        if (paused)
+            pausedTargets.insert(target);
+        else
+            pausedTargets.erase(target);
+        for (auto& t : timers)
+            if (t.target == target) t.paused = paused;
+        for (auto& u : updates)
+            if (u.target == target) u.paused = paused;
+    }
 };
 
 Scheduler::Scheduler() : _impl(std::make_unique<Impl>()), _actions(std::make_unique<ActionManager>()) {}
@@ -100,21 +112,9 @@ bool Scheduler::isScheduled(void* target, const std::string& key) const {
     return false;
 }
 
-void Scheduler::pauseTarget(void* target) {
-    _impl->pausedTargets.insert(target);
-    for (auto& t : _impl->timers)
-        if (t.target == target) t.paused = true;
-    for (auto& u : _impl->updates)
-        if (u.target == target) u.paused = true;
-}
+void Scheduler::pauseTarget(void* target) { _impl->setTargetPaused(target, true); }
 
-void Scheduler::resumeTarget(void* target) {
-    _impl->pausedTargets.erase(target);
-    for (auto& t : _impl->timers)
-        if (t.target == target) t.paused = false;
-    for (auto& u : _impl->updates)
-        if (u.target == target) u.paused = false;
-}
+void Scheduler::resumeTarget(void* target) { _impl->setTargetPaused(target, false); }
 
 bool Scheduler::isTargetPaused(void* target) const { return _impl->pausedTargets.count(target) > 0; }
 
