@@ -37,6 +37,30 @@ namespace eng {
 
 // --- interval actions -------------------------------------------------------------------------
 
+/// How a relative action stacks with whatever else changes the same property of its target (another
+/// action, the game): it keeps the sum of those changes since it began and writes its own value
+/// plus that sum. T is the property's type (a position, or an x/y pair of angles as a Vec2).
+template <class T>
+class StackedChange {
+public:
+    /// At the action's start, with the property's value then.
+    void begin(const T& now) {
+        _carried = T{};
+        _written = now;
+    }
+    /// The value to write for the action's own value `own`, given what the property reads now.
+    T over(const T& own, const T& now) {
+        _carried += now - _written;
+        return own + _carried;
+    }
+    /// Right after writing, with what the property reads then.
+    void wrote(const T& now) { _written = now; }
+
+private:
+    T _carried{};  // what others changed the property by since the action began
+    T _written{};  // what the action last wrote
+};
+
 /// An interval action that changes one property of its target. It reads the target's starting
 /// value in begin(), on its first update, and applies progress t in apply(t) (t may leave [0, 1]
 /// under an easing that overshoots).
@@ -77,8 +101,7 @@ protected:
 
     Vec2 _delta;
     Vec2 _start;
-    Vec2 _carried;   // what others moved the target by since this move began
-    Vec2 _previous;  // the position this move last wrote
+    StackedChange<Vec2> _stacked;
 };
 
 /// Moves the target to a point: a MoveBy whose vector is found when it starts, so it stacks with
@@ -140,10 +163,9 @@ protected:
     void begin() override;
     void apply(float t) override;
 
-    float _deltaX = 0, _deltaY = 0;
-    float _startX = 0, _startY = 0;
-    float _carriedX = 0, _carriedY = 0;  // what others turned/skewed the target by meanwhile
-    float _prevX = 0, _prevY = 0;        // the values this action last wrote
+    Vec2 _delta;  // degrees along x and y
+    Vec2 _start;
+    StackedChange<Vec2> _stacked;
 };
 
 /// Turns the target to an angle in degrees. It takes the shorter way round (at most half a turn;
@@ -177,10 +199,9 @@ protected:
     void begin() override;
     void apply(float t) override;
 
-    float _deltaX = 0, _deltaY = 0;
-    float _startX = 0, _startY = 0;
-    float _carriedX = 0, _carriedY = 0;  // what others turned/skewed the target by meanwhile
-    float _prevX = 0, _prevY = 0;        // the values this action last wrote
+    Vec2 _delta;  // degrees along x and y
+    Vec2 _start;
+    StackedChange<Vec2> _stacked;
 };
 
 /// Skews the target to angles in degrees.
@@ -219,8 +240,7 @@ protected:
     float _height = 0;
     unsigned _jumps = 1;
     Vec2 _start;
-    Vec2 _carried;
-    Vec2 _previous;
+    StackedChange<Vec2> _stacked;
 };
 
 /// Jumps the target to a point: a JumpBy whose vector is found when it starts.
@@ -294,8 +314,7 @@ protected:
 
     std::vector<Vec2> _points;
     float _tension = 0;
-    Vec2 _carried;  // what other actions moved the target by during the ride
-    Vec2 _previous;
+    StackedChange<Vec2> _stacked;  // other actions' moves during the ride
 };
 
 /// A cardinal spline whose points are offsets from where the target stands when it starts.

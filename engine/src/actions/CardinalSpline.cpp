@@ -43,18 +43,14 @@ bool CardinalSplineTo::initWithPoints(float duration, const std::vector<Vec2>& p
     return true;
 }
 
-void CardinalSplineTo::begin() {
-    _previous = _target->getPosition();
-    _carried = Vec2::ZERO;
-}
+void CardinalSplineTo::begin() { _stacked.begin(_target->getPosition()); }
 
 Vec2 CardinalSplineTo::pathAt(float t) const { return pointAt(_points, _tension, t); }
 
 void CardinalSplineTo::apply(float t) {
     if (_points.empty()) return;
-    _carried += _target->getPosition() - _previous;
-    _target->setPosition(pathAt(t) + _carried);
-    _previous = _target->getPosition();
+    _target->setPosition(_stacked.over(pathAt(t), _target->getPosition()));
+    _stacked.wrote(_target->getPosition());
 }
 
 CardinalSplineTo* CardinalSplineTo::clone() const { return create(_duration, _points, _tension); }

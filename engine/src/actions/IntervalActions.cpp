@@ -27,6 +27,10 @@ void setScaleAxes(Node* n, float x, float y) {
     }
 }
 
+// A node's rotation and skew angles, x and y, as a pair.
+Vec2 rotationAxes(const Node* n) { return {n->getRotationSkewX(), n->getRotationSkewY()}; }
+Vec2 skewAxes(const Node* n) { return {n->getSkewX(), n->getSkewY()}; }
+
 bool finite(float v) { return std::isfinite(v); }
 bool finite(const Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 }  // namespace
@@ -71,17 +75,16 @@ bool MoveBy::initWithDelta(float duration, const Vec2& delta) {
 }
 
 void MoveBy::begin() {
-    _start = _previous = _target->getPosition();
-    _carried = Vec2::ZERO;
+    _start = _target->getPosition();
+    _stacked.begin(_start);
 }
 
 Vec2 MoveBy::positionAt(float t) const { return _start + _delta * t; }
 
 void MoveBy::apply(float t) {
     // Whatever moved the target since our last write (another action, the game) is kept.
-    _carried += _target->getPosition() - _previous;
-    _target->setPosition(positionAt(t) + _carried);
-    _previous = _target->getPosition();
+    _target->setPosition(_stacked.over(positionAt(t), _target->getPosition()));
+    _stacked.wrote(_target->getPosition());
 }
 
 MoveBy* MoveBy::clone() const { return create(_duration, _delta); }
@@ -166,27 +169,23 @@ RotateBy* RotateBy::create(float duration, float degreesX, float degreesY) {
 
 bool RotateBy::initWithAngles(float duration, float dx, float dy) {
     if (!finite(dx) || !finite(dy) || !initWithDuration(duration)) return false;
-    _deltaX = dx;
-    _deltaY = dy;
+    _delta = {dx, dy};
     return true;
 }
 
 void RotateBy::begin() {
-    _startX = _prevX = _target->getRotationSkewX();
-    _startY = _prevY = _target->getRotationSkewY();
-    _carriedX = _carriedY = 0.0f;
+    _start = rotationAxes(_target);
+    _stacked.begin(_start);
 }
 
 void RotateBy::apply(float t) {
-    _carriedX += _target->getRotationSkewX() - _prevX;
-    _carriedY += _target->getRotationSkewY() - _prevY;
-    setRotationAxes(_target, _startX + _deltaX * t + _carriedX, _startY + _deltaY * t + _carriedY);
-    _prevX = _target->getRotationSkewX();
-    _prevY = _target->getRotationSkewY();
+    Vec2 angles = _stacked.over(_start + _delta * t, rotationAxes(_target));
+    setRotationAxes(_target, angles.x, angles.y);
+    _stacked.wrote(rotationAxes(_target));
 }
 
-RotateBy* RotateBy::clone() const { return create(_duration, _deltaX, _deltaY); }
-RotateBy* RotateBy::reverse() const { return create(_duration, -_deltaX, -_deltaY); }
+RotateBy* RotateBy::clone() const { return create(_duration, _delta.x, _delta.y); }
+RotateBy* RotateBy::reverse() const { return create(_duration, -_delta.x, -_delta.y); }
 
 RotateTo* RotateTo::create(float duration, float degrees) { return create(duration, degrees, degrees); }
 
@@ -233,28 +232,24 @@ SkewBy* SkewBy::create(float duration, float deltaSkewX, float deltaSkewY) {
 
 bool SkewBy::initWithSkew(float duration, float dx, float dy) {
     if (!finite(dx) || !finite(dy) || !initWithDuration(duration)) return false;
-    _deltaX = dx;
-    _deltaY = dy;
+    _delta = {dx, dy};
     return true;
 }
 
 void SkewBy::begin() {
-    _startX = _prevX = _target->getSkewX();
-    _startY = _prevY = _target->getSkewY();
-    _carriedX = _carriedY = 0.0f;
+    _start = skewAxes(_target);
+    _stacked.begin(_start);
 }
 
 void SkewBy::apply(float t) {
-    _carriedX += _target->getSkewX() - _prevX;
-    _carriedY += _target->getSkewY() - _prevY;
-    _target->setSkewX(_startX + _deltaX * t + _carriedX);
-    _target->setSkewY(_startY + _deltaY * t + _carriedY);
-    _prevX = _target->getSkewX();
-    _prevY = _target->getSkewY();
+    Vec2 skew = _stacked.over(_start + _delta * t, skewAxes(_target));
+    _target->setSkewX(skew.x);
+    _target->setSkewY(skew.y);
+    _stacked.wrote(skewAxes(_target));
 }
 
-SkewBy* SkewBy::clone() const { return create(_duration, _deltaX, _deltaY); }
-SkewBy* SkewBy::reverse() const { return create(_duration, -_deltaX, -_deltaY); }
+SkewBy* SkewBy::clone() const { return create(_duration, _delta.x, _delta.y); }
+SkewBy* SkewBy::reverse() const { return create(_duration, -_delta.x, -_delta.y); }
 
 SkewTo* SkewTo::create(float duration, float skewX, float skewY) {
     auto* a = new SkewTo();
@@ -296,8 +291,8 @@ bool JumpBy::initWithJump(float duration, const Vec2& delta, float height, unsig
 }
 
 void JumpBy::begin() {
-    _start = _previous = _target->getPosition();
-    _carried = Vec2::ZERO;
+    _start = _target->getPosition();
+    _stacked.begin(_start);
 }
 
 Vec2 JumpBy::groundAt(float t) const { return _start + _delta * t; }
@@ -307,9 +302,8 @@ void JumpBy::apply(float t) {
     float hops = t * float(_jumps);
     float f = hops - std::floor(hops);
     float lift = _height * 4.0f * f * (1.0f - f);
-    _carried += _target->getPosition() - _previous;
-    _target->setPosition(groundAt(t) + Vec2(0.0f, lift) + _carried);
-    _previous = _target->getPosition();
+    _target->setPosition(_stacked.over(groundAt(t) + Vec2(0.0f, lift), _target->getPosition()));
+    _stacked.wrote(_target->getPosition());
 }
 
 JumpBy* JumpBy::clone() const { return create(_duration, _delta, _height, _jumps); }
