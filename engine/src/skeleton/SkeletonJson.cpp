@@ -107,6 +107,21 @@ void requireObject(const Json& v, const std::string& where) {
     if (!v.is_object()) fail(where + " is not an object");
 }
 
+// The name of entry `index` of a list of `kind`s ("bone", "slot", "animation"): the entry must be
+// an object with a name. `where` then names the entry by its name for the messages that follow.
+std::string entryName(const Json& entry, const char* kind, size_t index, std::string& where) {
+    where = std::string(kind) + " " + std::to_string(index);
+    requireObject(entry, where);
+    std::string name = text(entry, "name", where, true);
+    where = std::string(kind) + " " + inQuotes(name);
+    return name;
+}
+
+// A name that is a key of the file (a skin's, an attachment's) is as bounded as a name value.
+void requireKeyName(const std::string& name, const std::string& where) {
+    if (name.empty() || name.size() > SkeletonLoader::kMaxNameBytes) fail(where + " has a bad name");
+}
+
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -162,11 +177,9 @@ private:
         std::unordered_set<std::string> names;
         for (size_t i = 0; i < bones->size(); ++i) {
             const Json& b = (*bones)[i];
-            std::string where = "bone " + std::to_string(i);
-            requireObject(b, where);
+            std::string where;
             SkeletonData::Bone bone;
-            bone.name = text(b, "name", where, true);
-            where = "bone " + inQuotes(bone.name);
+            bone.name = entryName(b, "bone", i, where);
             if (!names.insert(bone.name).second) fail(where + " appears twice");
             std::string parent = text(b, "parent", where, false);
             if (!parent.empty()) {
@@ -190,11 +203,9 @@ private:
         std::unordered_set<std::string> names;
         for (size_t i = 0; i < slots->size(); ++i) {
             const Json& s = (*slots)[i];
-            std::string where = "slot " + std::to_string(i);
-            requireObject(s, where);
+            std::string where;
             SkeletonData::Slot slot;
-            slot.name = text(s, "name", where, true);
-            where = "slot " + inQuotes(slot.name);
+            slot.name = entryName(s, "slot", i, where);
             if (!names.insert(slot.name).second) fail(where + " appears twice");
             std::string bone = text(s, "bone", where, true);
             slot.bone = _data.findBone(bone);
@@ -214,7 +225,7 @@ private:
             SkeletonData::Skin skin;
             skin.name = it.key();
             std::string where = "skin " + inQuotes(skin.name);
-            if (skin.name.empty() || skin.name.size() > SkeletonLoader::kMaxNameBytes) fail(where + " has a bad name");
+            requireKeyName(skin.name, where);
             requireObject(it.value(), where);
             for (auto slotIt = it.value().begin(); slotIt != it.value().end(); ++slotIt) {
                 int slot = _data.findSlot(slotIt.key());
@@ -234,7 +245,7 @@ private:
     void parseAttachment(SkeletonData::Skin& skin, int slot, const std::string& name, const Json& a,
                          const std::string& slotWhere) {
         std::string where = slotWhere + ", attachment " + inQuotes(name);
-        if (name.empty() || name.size() > SkeletonLoader::kMaxNameBytes) fail(where + " has a bad name");
+        requireKeyName(name, where);
         requireObject(a, where);
         std::string type = text(a, "type", where, false);
         if (!type.empty() && type != "region")
@@ -278,11 +289,9 @@ private:
         _animations.reserve(anims->size());
         for (size_t i = 0; i < anims->size(); ++i) {
             const Json& a = (*anims)[i];
-            std::string where = "animation " + std::to_string(i);
-            requireObject(a, where);
+            std::string where;
             SkeletonData::Animation anim;
-            anim.name = text(a, "name", where, true);
-            where = "animation " + inQuotes(anim.name);
+            anim.name = entryName(a, "animation", i, where);
             float lastKey = 0;
             if (const Json* bones = table(a, "bones", SkeletonLoader::kMaxBones, where)) {
                 for (auto it = bones->begin(); it != bones->end(); ++it) {
