@@ -22,6 +22,7 @@
 
 #include "eng/Node.h"
 #include "eng/Texture.h"
+#include "eng/WidgetPicture.h"
 
 namespace eng {
 
@@ -75,15 +76,10 @@ public:
     void describe(nlohmann::ordered_json& fields) const override;
 
 private:
-    struct Image {
-        RefPtr<Texture2D> texture;
-        std::string file;
-    };
     MenuItemImage() = default;
-    static Image load(const std::string& file);
-    const Image& current() const;
+    const WidgetPicture& current() const;
 
-    Image _normal, _selectedImage, _disabledImage;
+    WidgetPicture _normal, _selectedImage, _disabledImage;
 };
 
 class Menu : public Node {

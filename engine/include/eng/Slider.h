@@ -28,6 +28,7 @@
 
 #include "eng/Node.h"
 #include "eng/Texture.h"
+#include "eng/WidgetPicture.h"
 
 namespace eng {
 
@@ -100,15 +101,10 @@ protected:
     bool init() override;
 
 private:
-    struct Picture {
-        RefPtr<Texture2D> texture;
-        std::string file;
-    };
-    static Picture load(const std::string& file);
     void updateSize();
     int percentAt(float x) const;
     Vec2 ballCentre() const;
-    const Picture& ball() const;
+    const WidgetPicture& ball() const;
     void changeByUser(int percent);
     void emit(EventType type);
     void letGo();
@@ -116,7 +112,7 @@ private:
     void onTouchMoved(Touch* touch);
     void onTouchEnded(Touch* touch, EventType type);
 
-    Picture _bar, _progress, _ballNormal, _ballPressed, _ballDisabled;
+    WidgetPicture _bar, _progress, _ballNormal, _ballPressed, _ballDisabled;
     bool _scale9 = false;
     Rect _barInsets, _progressInsets;
     std::optional<Size> _ownSize;

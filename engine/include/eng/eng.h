@@ -34,3 +34,4 @@
 #include "eng/Touch.h"
 #include "eng/Trace.h"
 #include "eng/Types.h"
+#include "eng/WidgetPicture.h"

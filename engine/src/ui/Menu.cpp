@@ -32,14 +32,6 @@ void MenuItem::describe(nlohmann::ordered_json& fields) const { fields["enabled"
 
 // --- MenuItemImage ---------------------------------------------------------------------------
 
-MenuItemImage::Image MenuItemImage::load(const std::string& file) {
-    Image img;
-    if (file.empty()) return img;
-    img.texture = RefPtr<Texture2D>(TextureCache::getInstance()->addImage(file));  // logs a missing file
-    if (img.texture) img.file = file;
-    return img;
-}
-
 MenuItemImage* MenuItemImage::create(const std::string& normalFile, const std::string& selectedFile,
                                      const Callback& callback) {
     return create(normalFile, selectedFile, "", callback);
@@ -57,14 +49,14 @@ MenuItemImage* MenuItemImage::create(const std::string& normalFile, const std::s
 }
 
 void MenuItemImage::setNormalImage(const std::string& file) {
-    _normal = load(file);
+    _normal = WidgetPicture::load(file);
     setContentSize(_normal.texture ? _normal.texture->getContentSize() : Size());
 }
 
-void MenuItemImage::setSelectedImage(const std::string& file) { _selectedImage = load(file); }
-void MenuItemImage::setDisabledImage(const std::string& file) { _disabledImage = load(file); }
+void MenuItemImage::setSelectedImage(const std::string& file) { _selectedImage = WidgetPicture::load(file); }
+void MenuItemImage::setDisabledImage(const std::string& file) { _disabledImage = WidgetPicture::load(file); }
 
-const MenuItemImage::Image& MenuItemImage::current() const {
+const WidgetPicture& MenuItemImage::current() const {
     if (!_enabled && _disabledImage.texture) return _disabledImage;
     if (_selected && _selectedImage.texture) return _selectedImage;
     return _normal;
@@ -73,7 +65,7 @@ const MenuItemImage::Image& MenuItemImage::current() const {
 const std::string& MenuItemImage::getCurrentImageName() const { return current().file; }
 
 void MenuItemImage::draw(Renderer* renderer, const AffineTransform& transform, uint8_t opacity) {
-    const Image& img = current();
+    const WidgetPicture& img = current();
     if (!renderer || !img.texture) return;
     // Pictures of another size than the normal one are centred on the item.
     Size size = img.texture->getContentSize();

@@ -44,16 +44,8 @@ bool Slider::init() {
 
 // --- pictures and size --------------------------------------------------------------------------
 
-Slider::Picture Slider::load(const std::string& file) {
-    Picture p;
-    if (file.empty()) return p;
-    p.texture = RefPtr<Texture2D>(TextureCache::getInstance()->addImage(file));  // logs a missing file
-    if (p.texture) p.file = file;
-    return p;
-}
-
 void Slider::loadBarTexture(const std::string& file) {
-    _bar = load(file);
+    _bar = WidgetPicture::load(file);
     updateSize();
 }
 
@@ -63,12 +55,12 @@ void Slider::loadSlidBallTextures(const std::string& normal, const std::string& 
     loadSlidBallTextureDisabled(disabled);
 }
 
-void Slider::loadSlidBallTextureNormal(const std::string& file) { _ballNormal = load(file); }
-void Slider::loadSlidBallTexturePressed(const std::string& file) { _ballPressed = load(file); }
-void Slider::loadSlidBallTextureDisabled(const std::string& file) { _ballDisabled = load(file); }
+void Slider::loadSlidBallTextureNormal(const std::string& file) { _ballNormal = WidgetPicture::load(file); }
+void Slider::loadSlidBallTexturePressed(const std::string& file) { _ballPressed = WidgetPicture::load(file); }
+void Slider::loadSlidBallTextureDisabled(const std::string& file) { _ballDisabled = WidgetPicture::load(file); }
 
 void Slider::loadProgressBarTexture(const std::string& file) {
-    _progress = load(file);
+    _progress = WidgetPicture::load(file);
     updateSize();
 }
 
@@ -113,7 +105,7 @@ Vec2 Slider::ballCentre() const {
     return {_contentSize.width * float(_percent) / float(_maxPercent), _contentSize.height * 0.5f};
 }
 
-const Slider::Picture& Slider::ball() const {
+const WidgetPicture& Slider::ball() const {
     if (!_enabled && _ballDisabled.texture) return _ballDisabled;
     if (_finger >= 0 && _ballPressed.texture) return _ballPressed;
     return _ballNormal;
@@ -152,7 +144,7 @@ bool Slider::onTouchBegan(Touch* touch) {
     bool onBar =
         _contentSize.width > 0.0f && _contentSize.height > 0.0f && Rect(Vec2::ZERO, _contentSize).containsPoint(p);
     bool onBall = false;
-    if (const Picture& b = ball(); b.texture) {
+    if (const WidgetPicture& b = ball(); b.texture) {
         Size s = b.texture->getContentSize();
         Vec2 c = ballCentre();
         onBall = Rect(c.x - s.width * 0.5f, c.y - s.height * 0.5f, s.width, s.height).containsPoint(p);
@@ -198,7 +190,7 @@ void Slider::draw(Renderer* renderer, const AffineTransform& transform, uint8_t 
         else
             detail::drawLeftPart(renderer, _progress.texture.get(), fraction, to, transform, _color, opacity);
     }
-    if (const Picture& b = ball(); b.texture) {
+    if (const WidgetPicture& b = ball(); b.texture) {
         Size s = b.texture->getContentSize();
         Vec2 c = ballCentre();
         AffineTransform local{1.0f, 0.0f, 0.0f, 1.0f, c.x - s.width * 0.5f, c.y - s.height * 0.5f};
