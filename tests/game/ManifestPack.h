@@ -7,9 +7,6 @@
 //   testing_support::writeManifestPack(_assets, {"shared", "bubble_touch", "skeletons", "fonts"});
 #pragma once
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -21,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "core/AssetManifest.h"
 
 namespace testing_support {
@@ -44,52 +42,10 @@ inline void writeBytes(const std::filesystem::path& p, const std::string& bytes)
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
+// An opaque picture in a colour of its own (`seed` tells the pictures of a pack apart).
 inline void writePng(const std::filesystem::path& p, int w, int h, int border, uint32_t seed) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!s) return;
     const uint8_t r = uint8_t(60 + seed * 53 % 180), g = uint8_t(60 + seed * 97 % 180), b = uint8_t(60 + seed * 29 % 180);
-    auto* px = static_cast<uint8_t*>(s->pixels);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* q = px + y * s->pitch + x * 4;
-            const bool inside = x >= border && y >= border && x < w - border && y < h - border;
-            q[0] = inside ? r : 0;
-            q[1] = inside ? g : 0;
-            q[2] = inside ? b : 0;
-            q[3] = inside ? 255 : 0;
-        }
-    std::filesystem::create_directories(p.parent_path());
-    IMG_SavePNG(s, p.string().c_str());
-    SDL_FreeSurface(s);
-}
-
-// Silent 16-bit mono WAV bytes; the engine reads a clip by its content, whatever its name.
-inline std::string silentWav(double seconds) {
-    const uint32_t rate = 22050, samples = uint32_t(seconds * rate + 0.5), data = samples * 2;
-    std::string b;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xff); };
-    auto u16 = [&](uint16_t v) { b += char(v & 0xff), b += char(v >> 8); };
-    b += "RIFF";
-    u32(36 + data);
-    b += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    b += "data";
-    u32(data);
-    b.append(data, '\0');
-    return b;
-}
-
-inline std::string particles() {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-           "<key>maxParticles</key><integer>20</integer>\n<key>duration</key><real>0.5</real>\n"
-           "<key>particleLifespan</key><real>0.5</real>\n<key>emissionRate</key><real>20</real>\n"
-           "<key>startParticleSize</key><real>4</real>\n</dict>\n</plist>\n";
+    testing_support::writePng(p, w, h, eng::Color4B{r, g, b, 255}, border);
 }
 
 // A one-bone skeleton with every animation, skin and slot the game sets on it.
@@ -151,10 +107,10 @@ inline void writeManifestPack(const std::filesystem::path& dir, std::initializer
                 case Kind::Voice:
                 case Kind::Sound:
                 case Kind::Music:
-                    pack_detail::writeBytes(p, pack_detail::silentWav(e->maxSeconds > 0 ? e->maxSeconds : options.clipSeconds));
+                    pack_detail::writeBytes(p, silentWav(e->maxSeconds > 0 ? e->maxSeconds : options.clipSeconds));
                     break;
                 case Kind::Particle:
-                    pack_detail::writeBytes(p, pack_detail::particles());
+                    pack_detail::writeBytes(p, smallParticles("0.5"));
                     break;
                 case Kind::Skeleton:
                     pack_detail::writeSkeleton(dir, *e, options);

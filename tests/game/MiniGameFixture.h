@@ -53,16 +53,7 @@ protected:
 
     /// A small particle file: emits for `duration` s (-1 for ever), each particle lives 0.5 s.
     void writeParticles(const std::string& name, float duration) {
-        writeFile(name,
-                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-                  "<key>maxParticles</key><integer>20</integer>\n"
-                  "<key>duration</key><real>" +
-                      std::to_string(duration) +
-                      "</real>\n"
-                      "<key>particleLifespan</key><real>0.5</real>\n"
-                      "<key>emissionRate</key><real>20</real>\n"
-                      "<key>startParticleSize</key><real>4</real>\n"
-                      "</dict>\n</plist>\n");
+        writeFile(name, smallParticles(std::to_string(duration)));
     }
 
     static long long frameNow() { return (long long)eng::Director::getInstance()->getTotalFrames(); }

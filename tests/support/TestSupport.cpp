@@ -76,50 +76,16 @@ void EngineTest::runScene(eng::Scene* scene) {
 }
 
 std::string EngineTest::writePicture(const std::string& name, int w, int h, eng::Color4B fill, int border) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    auto* px = static_cast<uint8_t*>(s->pixels);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = px + y * s->pitch + x * 4;
-            bool inside = x >= border && y >= border && x < w - border && y < h - border;
-            p[0] = inside ? fill.r : 0;
-            p[1] = inside ? fill.g : 0;
-            p[2] = inside ? fill.b : 0;
-            p[3] = inside ? fill.a : 0;
-        }
-    std::string path = (_assets / name).string();
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    IMG_SavePNG(s, path.c_str());
-    SDL_FreeSurface(s);
-    return path;
+    std::filesystem::path path = _assets / name;
+    writePng(path, w, h, fill, border);
+    return path.string();
 }
 
 void EngineTest::writeFile(const std::string& name, const std::string& bytes) {
     std::ofstream(_assets / name, std::ios::binary) << bytes;
 }
 
-void EngineTest::writeWav(const std::string& name, double seconds) {
-    const uint32_t rate = 22050;
-    uint32_t samples = uint32_t(seconds * rate + 0.5);
-    uint32_t data = samples * 2;
-    std::string b;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xff); };
-    auto u16 = [&](uint16_t v) { b += char(v & 0xff); b += char(v >> 8); };
-    b += "RIFF";
-    u32(36 + data);
-    b += "WAVEfmt ";
-    u32(16);
-    u16(1);         // PCM
-    u16(1);         // mono
-    u32(rate);
-    u32(rate * 2);  // bytes per second
-    u16(2);         // block align
-    u16(16);        // bits per sample
-    b += "data";
-    u32(data);
-    b.append(data, '\0');
-    writeFile(name, b);
-}
+void EngineTest::writeWav(const std::string& name, double seconds) { writeFile(name, silentWav(seconds)); }
 
 std::vector<Event> EngineTest::events(const std::string& ev) const {
     std::vector<Event> out;
@@ -155,6 +121,59 @@ CountedNode* CountedNode::create() {
     auto* n = new CountedNode();
     n->autorelease();
     return n;
+}
+
+void writePng(const std::filesystem::path& file, int w, int h, eng::Color4B fill, int border) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return;
+    auto* px = static_cast<uint8_t*>(s->pixels);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = px + y * s->pitch + x * 4;
+            bool inside = x >= border && y >= border && x < w - border && y < h - border;
+            p[0] = inside ? fill.r : 0;
+            p[1] = inside ? fill.g : 0;
+            p[2] = inside ? fill.b : 0;
+            p[3] = inside ? fill.a : 0;
+        }
+    std::filesystem::create_directories(file.parent_path());
+    IMG_SavePNG(s, file.string().c_str());
+    SDL_FreeSurface(s);
+}
+
+std::string silentWav(double seconds) {
+    const uint32_t rate = 22050;
+    uint32_t samples = uint32_t(seconds * rate + 0.5);
+    uint32_t data = samples * 2;
+    std::string b;
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xff); };
+    auto u16 = [&](uint16_t v) { b += char(v & 0xff); b += char(v >> 8); };
+    b += "RIFF";
+    u32(36 + data);
+    b += "WAVEfmt ";
+    u32(16);
+    u16(1);         // PCM
+    u16(1);         // mono
+    u32(rate);
+    u32(rate * 2);  // bytes per second
+    u16(2);         // block align
+    u16(16);        // bits per sample
+    b += "data";
+    u32(data);
+    b.append(data, '\0');
+    return b;
+}
+
+std::string smallParticles(const std::string& duration) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+           "<key>maxParticles</key><integer>20</integer>\n"
+           "<key>duration</key><real>" +
+           duration +
+           "</real>\n"
+           "<key>particleLifespan</key><real>0.5</real>\n"
+           "<key>emissionRate</key><real>20</real>\n"
+           "<key>startParticleSize</key><real>4</real>\n"
+           "</dict>\n</plist>\n";
 }
 
 int logLinesWith(const std::vector<Event>& logs, const std::string& text) {

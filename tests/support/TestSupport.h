@@ -86,6 +86,16 @@ protected:
     CountedNode() { ++alive; }
 };
 
+/// Writes a w x h PNG filled with `fill`, with a transparent margin of `border` pixels, making
+/// its folder as needed (a test's pictures, and the stand-ins of a pack).
+void writePng(const std::filesystem::path& file, int w, int h, eng::Color4B fill, int border = 0);
+/// The bytes of a silent 16-bit mono 22050 Hz WAV clip of the given length; the engine reads a
+/// clip by its content, whatever its name.
+std::string silentWav(double seconds);
+/// A small particle file: at most 20 particles of size 4, 20 a second, each living 0.5 s,
+/// emitting for `duration` seconds (as written in the file; "-1" for ever).
+std::string smallParticles(const std::string& duration);
+
 /// Log lines of the trace that contain `text`.
 int logLinesWith(const std::vector<Event>& logs, const std::string& text);
 
