@@ -77,11 +77,16 @@ protected:
     }
     bool faceUp(int i) const { return game->getFace(i)->isVisible() && !game->getBack(i)->isVisible(); }
     bool faceDown(int i) const { return !game->getFace(i)->isVisible() && game->getBack(i)->isVisible(); }
+    /// Taps card i and waits until its number has been said, and a little more, so that the
+    /// next card may be turned.
+    void turnAndHear(int i) {
+        tapCard(i);
+        seconds(CardSundDurationNO[game->numberOf(i)] + 0.15);
+    }
     /// Finds the pair of card i: taps i, waits for its number, taps its partner and waits for
     /// the pair's lock. Returns the frame of the second tap.
     long long matchPair(int i) {
-        tapCard(i);
-        seconds(CardSundDurationNO[game->numberOf(i)] + 0.15);
+        turnAndHear(i);
         long long at = frameNow();
         tapCard(partnerOf(i));
         seconds(1.15);
@@ -198,8 +203,7 @@ TEST_F(CardsTest, TheFirstCardOfAPairSaysItsNumberAndTheSecondNever) {
 TEST_F(CardsTest, AMismatchTurnsBothBackAfterOneSecondAndTouchesResumeAtOnePointOne) {
     playUntilCardsTakeTouches();
     int a = 1, b = strangerTo(1);
-    tapCard(a);
-    seconds(CardSundDurationNO[game->numberOf(a)] + 0.15);
+    turnAndHear(a);
     long long at = frameNow();
     tapCard(b);
     EXPECT_EQ(animationOf(game->getMascot()), "no");
@@ -234,8 +238,7 @@ TEST_F(CardsTest, AMismatchTurnsBothBackAfterOneSecondAndTouchesResumeAtOnePoint
 TEST_F(CardsTest, AMatchStaysOpenWithCoinsAndPraiseAndItsBacksLeaveForGood) {
     playUntilCardsTakeTouches();
     int a = 3, b = partnerOf(3);
-    tapCard(a);
-    seconds(CardSundDurationNO[game->numberOf(a)] + 0.15);
+    turnAndHear(a);
     long long at = frameNow();
     tapCard(b);
     EXPECT_EQ(game->getMatchCount(), 1);
@@ -266,8 +269,7 @@ TEST_F(CardsTest, AMatchStaysOpenWithCoinsAndPraiseAndItsBacksLeaveForGood) {
     tapCard(a);
     EXPECT_EQ(game->getOpenCount(), 0);
     int c = strangerTo(a);
-    tapCard(c);
-    seconds(CardSundDurationNO[game->numberOf(c)] + 0.15);
+    turnAndHear(c);
     tapCard(strangerTo(c));
     seconds(1.3);
     EXPECT_TRUE(faceDown(c));
@@ -278,8 +280,7 @@ TEST_F(CardsTest, AMatchStaysOpenWithCoinsAndPraiseAndItsBacksLeaveForGood) {
 TEST_F(CardsTest, RepeatedAndSimultaneousTouchesAreEachTakenOnce) {
     playUntilCardsTakeTouches();
     // The same card twice: the second touch does nothing, the pair stays half open.
-    tapCard(5);
-    seconds(CardSundDurationNO[game->numberOf(5)] + 0.15);
+    turnAndHear(5);
     tapCard(5);
     EXPECT_EQ(game->getOpenCount(), 1);
     EXPECT_FALSE(game->isPairLocked());
@@ -319,8 +320,7 @@ TEST_F(CardsTest, SixMatchesWinWithTheClosingClipAndTheOverlayAtTwoAndAHalfSecon
             EXPECT_TRUE(game->getCloseControl()->getScale() > 0);
             continue;
         }
-        tapCard(i);
-        seconds(CardSundDurationNO[game->numberOf(i)] + 0.15);
+        turnAndHear(i);
         last = frameNow();
         tapCard(partnerOf(i));
     }
