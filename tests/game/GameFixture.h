@@ -4,9 +4,11 @@
 
 #include "TestSupport.h"
 
+#include <eng/ParticleSystem.h>
 #include <eng/Sprite.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/AppDelegate.h"
@@ -104,6 +106,15 @@ protected:
             if (eng::Sprite* found = findSprite(c, texture)) return found;
         }
         return nullptr;
+    }
+    /// The particle systems among `layer`'s children, in the order they were added: all of
+    /// them, or those of `file` only; `P` narrows them to one kind of system.
+    template <class P = eng::ParticleSystem>
+    static std::vector<P*> particlesOf(eng::Node* layer, const std::string& file = "") {
+        std::vector<P*> out;
+        for (eng::Node* c : layer->getChildren())
+            if (auto* p = dynamic_cast<P*>(c); p && (file.empty() || p->getFile() == file)) out.push_back(p);
+        return out;
     }
     /// Centre of a node's box on screen.
     static eng::Vec2 screenCentre(const eng::Node* n) {

@@ -97,10 +97,7 @@ protected:
 
     /// Particle systems of a file on the world layer.
     std::vector<eng::ParticleSystem*> particlesOf(const std::string& file) const {
-        std::vector<eng::ParticleSystem*> out;
-        for (eng::Node* c : map->getWorldLayer()->getChildren())
-            if (auto* p = dynamic_cast<eng::ParticleSystem*>(c); p && p->getFile() == file) out.push_back(p);
-        return out;
+        return GameTest::particlesOf(map->getWorldLayer(), file);
     }
 
     static float slotAlpha(eng::SkeletonAnimation* s, const char* slot) {

@@ -401,10 +401,9 @@ TEST_F(BalloonTest, ARightBalloonPopsOnceWithItsFramesSoundsAndPraise) {
             if (p.file == kAppreciationClips[i]) praise.push_back(p);
     ASSERT_EQ(praise.size(), 1u);
     EXPECT_EQ(praise[0].frame, at);
-    ParticleSystem* blast = nullptr;
-    for (Node* c : game->getChildren())
-        if (auto* p = dynamic_cast<ParticleSystem*>(c); p && p->getFile() == "BallonBlast.plist") blast = p;
-    ASSERT_NE(blast, nullptr);
+    std::vector<ParticleSystem*> blasts = particlesOf(game, "BallonBlast.plist");
+    ASSERT_FALSE(blasts.empty());
+    ParticleSystem* blast = blasts.back();
     EXPECT_EQ(blast->getLocalZOrder(), 20);
     EXPECT_LE(blast->getPosition().distance(b->getPosition()), 15.0f);  // it has flown on since
 

@@ -271,16 +271,14 @@ TEST_F(BubbleTest, TheRightBubblePopsAndTheCelebrationFollowsItsTimeline) {
     EXPECT_TRUE(isPraise) << praise.file;
     EXPECT_EQ(praise.frame, at);
     std::set<std::string> effects;
-    for (Node* c : g->getChildren())
-        if (auto* p = dynamic_cast<ParticleSystem*>(c)) effects.insert(p->getFile());
+    for (ParticleSystem* p : particlesOf(g)) effects.insert(p->getFile());
     EXPECT_EQ(effects, (std::set<std::string>{"BallonBlast.plist", "GameComplete2.plist"}));
-    for (Node* c : g->getChildren())
-        if (auto* p = dynamic_cast<ParticleSystem*>(c)) {
-            EXPECT_EQ(p->getLocalZOrder(), p->getFile() == "BallonBlast.plist" ? 20 : 100);
-            // The burst starts where the bubble was (it has floated on by a frame since).
-            Vec2 at = p->getFile() == "BallonBlast.plist" ? bubble->getPosition() : Vec2(512, 384);
-            EXPECT_LE(p->getPosition().distance(at), 1.0f);
-        }
+    for (ParticleSystem* p : particlesOf(g)) {
+        EXPECT_EQ(p->getLocalZOrder(), p->getFile() == "BallonBlast.plist" ? 20 : 100);
+        // The burst starts where the bubble was (it has floated on by a frame since).
+        Vec2 at = p->getFile() == "BallonBlast.plist" ? bubble->getPosition() : Vec2(512, 384);
+        EXPECT_LE(p->getPosition().distance(at), 1.0f);
+    }
 
     seconds(0.5);
     EXPECT_FALSE(bubble->isVisible());  // popped in 8 frames of 0.05 s
@@ -322,7 +320,7 @@ TEST_F(BubbleTest, TheRightBubblePopsAndTheCelebrationFollowsItsTimeline) {
         if (other != m) tapBubble(other);
     EXPECT_EQ(encouragements(), 0u);
     // The celebration particles are gone once they have played.
-    for (Node* c : g->getChildren()) EXPECT_EQ(dynamic_cast<ParticleSystem*>(c), nullptr);
+    EXPECT_TRUE(particlesOf(g).empty());
 }
 
 TEST_F(BubbleTest, NextReactsOnceTheOverlayIsInAndBuildsANewPuzzle) {

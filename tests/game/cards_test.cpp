@@ -250,11 +250,10 @@ TEST_F(CardsTest, AMatchStaysOpenWithCoinsAndPraiseAndItsBacksLeaveForGood) {
     EXPECT_EQ(coins[1], "particle.mp3");
     EXPECT_EQ(coins[2], "particle.mp3");
     std::multiset<std::string> effects;
-    for (Node* c : game->getChildren())
-        if (auto* p = dynamic_cast<ParticleSystem*>(c)) {
-            effects.insert(p->getFile());
-            EXPECT_EQ(p->getLocalZOrder(), 999);
-        }
+    for (ParticleSystem* p : particlesOf(game)) {
+        effects.insert(p->getFile());
+        EXPECT_EQ(p->getLocalZOrder(), 999);
+    }
     EXPECT_EQ(effects, (std::multiset<std::string>{"GameComplete4.plist", "CoinBlast.plist", "CoinBlast.plist"}));
 
     seconds(1.2);
@@ -332,9 +331,7 @@ TEST_F(CardsTest, SixMatchesWinWithTheClosingClipAndTheOverlayAtTwoAndAHalfSecon
     ASSERT_FALSE(stops.empty());
     EXPECT_EQ(stops.back().frame, (uint64_t)last);
     bool particles = false;
-    for (Node* c : game->getChildren())
-        if (auto* p = dynamic_cast<ParticleSystem*>(c))
-            particles |= p->getFile() == "GameComplete2.plist" && p->getLocalZOrder() == 20;
+    for (ParticleSystem* p : particlesOf(game, "GameComplete2.plist")) particles |= p->getLocalZOrder() == 20;
     EXPECT_TRUE(particles);
 
     seconds(0.3);

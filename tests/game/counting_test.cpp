@@ -415,12 +415,7 @@ TEST_F(CountingTest, TheLastObjectWinsWithPraiseTheNumberSaidAndTheOverlay) {
 TEST_F(CountingTest, TheCompletionParticlesStartAt1Point6Seconds) {
     startCounting(2);
     countAll();
-    auto particlesOn = [&] {
-        int k = 0;
-        for (Node* c : game->getChildren())
-            if (auto* p = dynamic_cast<ParticleSystemQuad*>(c)) k += p->getFile() == "GameComplete2.plist";
-        return k;
-    };
+    auto particlesOn = [&] { return int(particlesOf<ParticleSystemQuad>(game, "GameComplete2.plist").size()); };
     seconds(1.55);
     EXPECT_EQ(particlesOn(), 0);
     seconds(0.1);

@@ -192,10 +192,9 @@ TEST_F(FrameTest, OverlayWaitsOffScreenAndComesInAtOnceAfterItsDelay) {
     ASSERT_NE(dim, nullptr);
     EXPECT_EQ(dim->getPosition(), Vec2(512, 384));
     EXPECT_EQ(dim->getLocalZOrder(), 9999);
-    ParticleSystem* confetti = nullptr;
-    for (Node* c : overlay->getChildren())
-        if (auto* p = dynamic_cast<ParticleSystem*>(c)) confetti = p;
-    ASSERT_NE(confetti, nullptr);
+    std::vector<ParticleSystem*> systems = particlesOf(overlay);
+    ASSERT_FALSE(systems.empty());
+    ParticleSystem* confetti = systems.back();
     EXPECT_EQ(confetti->getFile(), "FullScreen.plist");
     EXPECT_EQ(confetti->getPosition(), Vec2(512, 768));
     EXPECT_TRUE(confetti->isAutoRemoveOnFinish());

@@ -265,10 +265,7 @@ TEST_F(ObjectCountingTest, TheRightTileSaysTheCountWithItsObjectsAndBringsTheOve
     EXPECT_FALSE(chosen->isVisible());
     EXPECT_EQ(game->getCloseControl()->getScale(), 0.0f);
     EXPECT_EQ(animationOf(game->getMascot()), "talk");
-    int particles = 0;
-    for (Node* c : game->getChildren())
-        if (auto* p = dynamic_cast<ParticleSystemQuad*>(c)) particles += p->getFile() == "GameComplete2.plist";
-    EXPECT_EQ(particles, 1);
+    EXPECT_EQ(particlesOf<ParticleSystemQuad>(game, "GameComplete2.plist").size(), 1u);
 
     // The other tiles go back into the basket, starting 0.1 s times the chosen slot later.
     seconds(0.1 * right + 0.55);

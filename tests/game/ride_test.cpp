@@ -395,9 +395,8 @@ TEST_F(RideTest, ACollectedNumberIsSaidForItsLengthAndFillsItsSlotHalfASecondLat
     EXPECT_FALSE(playing(ride->getScooterSound()));  // every effect stops for the collection
     EXPECT_EQ(ride->getChildByTag(0), nullptr);
     bool spark = false;
-    for (Node* c : ride->getChildren())
-        if (auto* p = dynamic_cast<ParticleSystemQuad*>(c))
-            spark = spark || (p->getPosition() == Vec2(230 - 44, one->getPositionY()) && p->getLocalZOrder() == 20);
+    for (ParticleSystemQuad* p : particlesOf<ParticleSystemQuad>(ride))
+        spark = spark || (p->getPosition() == Vec2(230 - 44, one->getPositionY()) && p->getLocalZOrder() == 20);
     EXPECT_TRUE(spark);
 
     for (int guard = 0; !ride->isCollected(2) && guard < 30; ++guard) frames(1);

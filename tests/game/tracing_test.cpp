@@ -433,9 +433,7 @@ TEST_F(TracingTest, ACompletedNumberCelebratesAndTheNextLiftPraises) {
         }
         EXPECT_NEAR(praise.frame - lift, framesOf(0.3), 2);
         // Particles: the full-screen rain and the completion burst.
-        int particles = 0;
-        for (Node* c : game->getChildren()) particles += dynamic_cast<ParticleSystemQuad*>(c) != nullptr;
-        EXPECT_GE(particles, 1);
+        EXPECT_GE(particlesOf<ParticleSystemQuad>(game).size(), 1u);
         // Later lifts praise no more.
         tap(300, 600);
         seconds(0.5);

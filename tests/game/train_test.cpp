@@ -299,10 +299,7 @@ TEST_F(TrainTest, TheRightDropCompletesTheRowAndTheTrainLeavesBeforeTheOverlay) 
     EXPECT_FALSE(game->getGapMarker(game->getGap())->isVisible());
     EXPECT_TRUE(praised(at));
     EXPECT_EQ(animationOf(game->getMascot()), "talk");
-    bool stars = false;
-    for (Node* c : game->getChildren())
-        if (auto* p = dynamic_cast<ParticleSystem*>(c)) stars |= p->getFile() == "GameComplete2.plist";
-    EXPECT_TRUE(stars);
+    EXPECT_FALSE(particlesOf(game, "GameComplete2.plist").empty());  // the stars
 
     // Once solved nothing more is picked up, not even the cards that are still there.
     int k = wrongCard();
