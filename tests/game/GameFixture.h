@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include <eng/ParticleSystem.h>
+#include <eng/Skeleton.h>
 #include <eng/Sprite.h>
 
 #include <cstdint>
@@ -120,6 +121,12 @@ protected:
     static eng::Vec2 screenCentre(const eng::Node* n) {
         eng::Rect r = n->getWorldBoundingBox();
         return {r.getMidX(), r.getMidY()};
+    }
+
+    /// The animation a skeleton plays on track 0 ("" when none, or no skeleton).
+    static std::string animationOf(const eng::SkeletonAnimation* skeleton) {
+        const eng::SkeletonTrackEntry* e = skeleton ? skeleton->getCurrent(0) : nullptr;
+        return e ? e->getAnimationName() : "";
     }
 
     /// Events of one kind whose field `key` equals `value`.

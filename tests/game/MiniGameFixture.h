@@ -75,11 +75,6 @@ protected:
     /// Frame the game's scene started in (see startScene).
     long long t0 = 0;
 
-    /// The current animation on track 0 ("" when none).
-    static std::string animationOf(const eng::SkeletonAnimation* mascot) {
-        const eng::SkeletonTrackEntry* e = mascot ? mascot->getCurrent(0) : nullptr;
-        return e ? e->getAnimationName() : "";
-    }
 
     /// `effect` events in order: (file, frame, id).
     struct Played {

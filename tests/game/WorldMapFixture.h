@@ -104,10 +104,6 @@ protected:
         eng::SkeletonSlot* found = s->findSlot(slot);
         return found ? found->color.a : -1.0f;
     }
-    static std::string animationOf(eng::SkeletonAnimation* s) {
-        const eng::SkeletonTrackEntry* e = s->getCurrent(0);
-        return e ? e->getAnimationName() : "";
-    }
 
     DemoLavelScreen* map = nullptr;
 
