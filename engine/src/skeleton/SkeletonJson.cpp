@@ -87,20 +87,23 @@ std::string text(const Json& obj, const char* key, const std::string& where, boo
     return s;
 }
 
-const Json* list(const Json& obj, const char* key, size_t max, const std::string& where) {
+// A member that must be of one kind (`kindName` says which, for the message) and hold at most
+// `max` entries; null when absent.
+const Json* bounded(const Json& obj, const char* key, size_t max, const std::string& where, Json::value_t kind,
+                    const char* kindName) {
     const Json* v = member(obj, key);
     if (!v) return nullptr;
-    if (!v->is_array()) fail(where + ": '" + key + "' is not a list");
+    if (v->type() != kind) fail(where + ": '" + key + "' is not " + kindName);
     if (v->size() > max) fail(where + ": more than " + std::to_string(max) + " " + key);
     return v;
 }
 
+const Json* list(const Json& obj, const char* key, size_t max, const std::string& where) {
+    return bounded(obj, key, max, where, Json::value_t::array, "a list");
+}
+
 const Json* table(const Json& obj, const char* key, size_t max, const std::string& where) {
-    const Json* v = member(obj, key);
-    if (!v) return nullptr;
-    if (!v->is_object()) fail(where + ": '" + key + "' is not an object");
-    if (v->size() > max) fail(where + ": more than " + std::to_string(max) + " " + key);
-    return v;
+    return bounded(obj, key, max, where, Json::value_t::object, "an object");
 }
 
 void requireObject(const Json& v, const std::string& where) {
