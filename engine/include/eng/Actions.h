@@ -468,6 +468,11 @@ protected:
     /// True when this action was stopped or restarted (by a child's callback) after `generation`
     /// was read: the caller must return at once without touching its state.
     bool interrupted(uint64_t generation) const { return generation != _generation; }
+    /// How a composite starts and stops a child, with `started` telling whether it runs now:
+    /// startChild starts it on the target unless it runs, stopChild stops it if it runs. Both
+    /// return false when that stopped or restarted this action (see interrupted()).
+    bool startChild(FiniteTimeAction* child, bool& started, uint64_t generation);
+    bool stopChild(FiniteTimeAction* child, bool& started, uint64_t generation);
 
     uint64_t _generation = 0;
     bool _running = false;

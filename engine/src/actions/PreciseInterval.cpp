@@ -8,6 +8,22 @@ bool PreciseInterval::initWithExactDuration(double seconds) {
     return true;
 }
 
+bool PreciseInterval::startChild(FiniteTimeAction* child, bool& started, uint64_t generation) {
+    if (!started) {
+        started = true;
+        child->startWithTarget(_target);
+    }
+    return !interrupted(generation);
+}
+
+bool PreciseInterval::stopChild(FiniteTimeAction* child, bool& started, uint64_t generation) {
+    if (started) {
+        started = false;
+        child->stop();
+    }
+    return !interrupted(generation);
+}
+
 void PreciseInterval::startWithTarget(Node* target) {
     if (_running) {
         // Started again while running: what runs now ends first.

@@ -28,11 +28,9 @@ void RepeatBase::startWithTarget(Node* target) {
 
 bool RepeatBase::finishRound(double seconds, double leftover) {
     uint64_t generation = _generation;
-    _innerStarted = false;
     ++_rounds;
     _roundStart = seconds - leftover;
-    _inner->stop();
-    return !interrupted(generation);
+    return stopChild(_inner.get(), _innerStarted, generation);
 }
 
 double RepeatBase::run(double seconds) {
@@ -46,11 +44,7 @@ double RepeatBase::run(double seconds) {
     unsigned roundsNow = 0;
     for (;;) {
         if (!_forever && _rounds >= _times) return seconds - _roundStart;
-        if (!_innerStarted) {
-            _innerStarted = true;
-            _inner->startWithTarget(_target);
-            if (interrupted(generation)) return -1.0;
-        }
+        if (!startChild(_inner.get(), _innerStarted, generation)) return -1.0;
         double left = detail::advanceChild(_inner.get(), seconds - _roundStart);
         if (interrupted(generation) || left < 0.0) return -1.0;
         if (!finishRound(seconds, left)) return -1.0;
@@ -81,11 +75,7 @@ void RepeatBase::update(float t) {
     }
     unsigned passed = 0;
     while (_rounds < round) {
-        if (!_innerStarted) {
-            _innerStarted = true;
-            _inner->startWithTarget(_target);
-            if (interrupted(generation)) return;
-        }
+        if (!startChild(_inner.get(), _innerStarted, generation)) return;
         detail::warpChild(_inner.get(), _round, false);
         if (interrupted(generation) || !finishRound(0.0, 0.0)) return;
         if (++passed >= kMaxRoundsPerStep) {
@@ -93,11 +83,7 @@ void RepeatBase::update(float t) {
             break;
         }
     }
-    if (!_innerStarted) {
-        _innerStarted = true;
-        _inner->startWithTarget(_target);
-        if (interrupted(generation)) return;
-    }
+    if (!startChild(_inner.get(), _innerStarted, generation)) return;
     double local = time - double(round) * _round;
     if (round > 0 && local < 0.0) local = 0.0;
     bool finished = detail::warpChild(_inner.get(), local, round == last && !_forever);
@@ -105,12 +91,7 @@ void RepeatBase::update(float t) {
     if (finished) finishRound(0.0, 0.0);
 }
 
-void RepeatBase::onStop() {
-    if (_innerStarted) {
-        _innerStarted = false;
-        _inner->stop();
-    }
-}
+void RepeatBase::onStop() { stopChild(_inner.get(), _innerStarted, _generation); }
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
     auto* r = new Repeat();

@@ -36,20 +36,14 @@ double Sequence::run(double seconds) {
     uint64_t generation = _generation;
     while (_index < _slots.size()) {
         Slot& s = _slots[_index];
-        if (!s.started) {
-            s.started = true;
-            s.action->startWithTarget(_target);
-            if (interrupted(generation)) return -1.0;
-        }
+        if (!startChild(s.action.get(), s.started, generation)) return -1.0;
         double left = detail::advanceChild(s.action.get(), seconds - _childStart);
         if (interrupted(generation)) return -1.0;
         if (left < 0.0) return -1.0;
         // The next child starts where this one really ended, so time it ran over carries on.
-        s.started = false;
         ++_index;
         _childStart = seconds - left;
-        s.action->stop();
-        if (interrupted(generation)) return -1.0;
+        if (!stopChild(s.action.get(), s.started, generation)) return -1.0;
     }
     return seconds - _childStart;
 }
@@ -66,28 +60,19 @@ void Sequence::update(float t) {
     while (reach + 1 < n && _slots[reach + 1].start <= time + kTimeEpsilon) ++reach;
     for (;;) {
         Slot& s = _slots[_index];
-        if (!s.started) {
-            s.started = true;
-            s.action->startWithTarget(_target);
-            if (interrupted(generation)) return;
-        }
+        if (!startChild(s.action.get(), s.started, generation)) return;
         bool passing = _index < reach;
         double local = passing ? s.duration : time - s.start;
         bool openEnd = !passing && _index + 1 == n;
         bool finished = detail::warpChild(s.action.get(), local, openEnd);
         if (interrupted(generation) || !finished) return;
-        s.started = false;
         ++_index;
-        s.action->stop();
-        if (interrupted(generation) || _index >= n || _index > reach) return;
+        if (!stopChild(s.action.get(), s.started, generation) || _index >= n || _index > reach) return;
     }
 }
 
 void Sequence::onStop() {
-    if (_index < _slots.size() && _slots[_index].started) {
-        _slots[_index].started = false;
-        _slots[_index].action->stop();
-    }
+    if (_index < _slots.size()) stopChild(_slots[_index].action.get(), _slots[_index].started, _generation);
 }
 
 Sequence* Sequence::clone() const { return create(detail::copiesOf(_slots)); }

@@ -30,11 +30,8 @@ bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
 
 bool Spawn::beginChildren(uint64_t generation) {
     _begun = true;
-    for (Slot& s : _slots) {
-        s.started = true;
-        s.action->startWithTarget(_target);
-        if (interrupted(generation)) return false;
-    }
+    for (Slot& s : _slots)
+        if (!startChild(s.action.get(), s.started, generation)) return false;
     return true;
 }
 
@@ -64,10 +61,8 @@ double Spawn::run(double seconds) {
             if (interrupted(generation)) return -1.0;
             if (left >= 0.0) {
                 s.finished = true;
-                s.started = false;
                 s.finishedAt = seconds - left;
-                s.action->stop();
-                if (interrupted(generation)) return -1.0;
+                if (!stopChild(s.action.get(), s.started, generation)) return -1.0;
             } else {
                 all = false;
             }
@@ -93,9 +88,7 @@ void Spawn::update(float t) {
         if (interrupted(generation)) return;
         if (finished) {
             s.finished = true;
-            s.started = false;
-            s.action->stop();
-            if (interrupted(generation)) return;
+            if (!stopChild(s.action.get(), s.started, generation)) return;
         }
     }
 }
@@ -103,9 +96,8 @@ void Spawn::update(float t) {
 void Spawn::onStop() {
     for (Slot& s : _slots) {
         if (s.started && !s.finished) {
-            s.started = false;
             s.finished = true;
-            s.action->stop();
+            stopChild(s.action.get(), s.started, _generation);
         }
     }
 }
