@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <utility>
@@ -210,6 +211,13 @@ void goNext(eng::Sprite* next, const Scale& scale, eng::Scene* (*freshScene)());
 /// press; true when one was pressed.
 bool handleWellDone(const WellDone& buttons, const eng::Node* overlay, eng::Vec2 p, const Scale& scale,
                     eng::Scene* (*freshScene)());
+
+// --- choices --------------------------------------------------------------------------------------
+
+/// Four numbers to choose from, `answer` among them: five other numbers of 1..20, all
+/// different, are drawn in turn (the fifth is drawn but never shown); then one of the four
+/// places, drawn from 1..4, is given to `answer`.
+std::array<int, 4> fourChoicesWith(int answer);
 
 // --- object layout -------------------------------------------------------------------------------
 

@@ -142,19 +142,7 @@ int ObjectCountingScene::largestCount(int t) {
     return 5;
 }
 
-std::array<int, 4> ObjectCountingScene::chooseTiles(int count) {
-    bool used[21] = {};
-    used[count] = true;
-    int slots[5] = {};
-    for (int found = 0; found < 5;) {
-        int candidate = random(1, 20);
-        if (used[candidate]) continue;
-        used[candidate] = true;
-        slots[found++] = candidate;
-    }
-    slots[random(1, 4) - 1] = count;
-    return {slots[0], slots[1], slots[2], slots[3]};
-}
+std::array<int, 4> ObjectCountingScene::chooseTiles(int count) { return frame::fourChoicesWith(count); }
 
 // --- set-up ---------------------------------------------------------------------------------------
 

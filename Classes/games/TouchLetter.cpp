@@ -159,20 +159,7 @@ void TouchLetter::addBanner() {
     addChild(_label, 110);
 }
 
-std::array<int, 4> TouchLetter::chooseBubbleNumbers(int n) {
-    bool used[21] = {};
-    used[n] = true;
-    int kept[5] = {};
-    for (int count = 0; count < 5;) {
-        int candidate = random(1, 20);
-        if (used[candidate]) continue;
-        used[candidate] = true;
-        kept[count++] = candidate;
-    }
-    std::array<int, 4> numbers{kept[0], kept[1], kept[2], kept[3]};
-    numbers[random(1, 4) - 1] = n;
-    return numbers;
-}
+std::array<int, 4> TouchLetter::chooseBubbleNumbers(int n) { return frame::fourChoicesWith(n); }
 
 void TouchLetter::addBubbles() {
     for (int k = 1; k <= kAllBubbles; ++k) {
