@@ -3,6 +3,7 @@
 #include <eng/Actions.h>
 #include <eng/Audio.h>
 #include <eng/Director.h>
+#include <eng/Label.h>
 #include <eng/Layer.h>
 #include <eng/ParticleSystem.h>
 #include <eng/Physics.h>
@@ -74,6 +75,18 @@ SkeletonAnimation* makeFrontMascot(float skeletonScale) {
 
 SkeletonAnimation* makeSideMascot(float skeletonScale) {
     return SkeletonAnimation::createWithJsonFile("tilko_side_new.json", "tilko_side_new.atlas", skeletonScale);
+}
+
+NumberBanner addNumberBanner(Node* layer, const char* picture, int n, const Scale& scale, int bannerZ, int labelZ) {
+    NumberBanner top;
+    top.banner = createSprite(layer, picture, Vec2(512, 707.713f), -1, bannerZ);
+    top.banner->setScale(scale.sx);
+    top.label = Label::createWithBMFont("font_3.fnt", std::to_string(n));
+    top.label->setBMFontSize(100);
+    top.label->setPosition(502, 681.352f);
+    top.label->setScale(0.5f);
+    layer->addChild(top.label, labelZ);
+    return top;
 }
 
 void purgeTextures() {

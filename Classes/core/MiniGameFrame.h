@@ -24,6 +24,7 @@
 #include <vector>
 
 namespace eng {
+class Label;
 class Node;
 class ParticleSystemQuad;
 class PhysicsScene;
@@ -88,6 +89,16 @@ void squeezeForPhone(eng::Node* layer);
 /// The front-view mascot ("tilko_front") and the side view ("tilko_side_new").
 eng::SkeletonAnimation* makeFrontMascot(float skeletonScale = 1.0f);
 eng::SkeletonAnimation* makeSideMascot(float skeletonScale = 1.0f);
+
+/// The top banner of balloon pop and bubble touch with the asked number on it.
+struct NumberBanner {
+    eng::Sprite* banner = nullptr;
+    eng::Label* label = nullptr;
+};
+/// `picture` at (512, 707.713), scaled sx, at `bannerZ`; n in the bitmap font "font_3.fnt",
+/// font size 100, at (502, 681.352), scale 0.5, at `labelZ`.
+NumberBanner addNumberBanner(eng::Node* layer, const char* picture, int n, const Scale& scale, int bannerZ,
+                             int labelZ);
 
 /// Empties the texture cache before a scene change: remove all, then remove the unused.
 void purgeTextures();

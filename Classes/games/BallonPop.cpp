@@ -152,13 +152,10 @@ void BallonPop::addWalls() {
 }
 
 void BallonPop::addBanner() {
-    _banner = createSprite(this, "balloon_pop_top_banner.png", Vec2(512, 707.713f), -1, kGameZ);
-    _banner->setScale(sx);
-    _label = Label::createWithBMFont("font_3.fnt", std::to_string(targetNumber));
-    _label->setBMFontSize(100);
-    _label->setPosition(502, 681.352f);
-    _label->setScale(0.5f);
-    addChild(_label, kGameZ);
+    frame::NumberBanner top =
+        frame::addNumberBanner(this, "balloon_pop_top_banner.png", targetNumber, {sx, sy}, kGameZ, kGameZ);
+    _banner = top.banner;
+    _label = top.label;
 }
 
 void BallonPop::drawDistractors(int out[kBalloons]) {

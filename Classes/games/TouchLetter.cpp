@@ -41,6 +41,7 @@ constexpr int kMascotTag = 1;
 constexpr Vec2 kMascotAt{130, 80};
 constexpr float kMascotScale = 0.45f;
 constexpr int kTopZ = 50;  // trees and banner
+constexpr int kLabelZ = 110;  // the asked number over the banner
 constexpr int kOverlayZ = 555;
 constexpr int kCloseZ = 9999;
 
@@ -150,13 +151,9 @@ void TouchLetter::addTrees() {
 }
 
 void TouchLetter::addBanner() {
-    _banner = createSprite(this, "touch_number_top_banner.png", Vec2(512, 707.713f), -1, kTopZ);
-    _banner->setScale(sx);
-    _label = Label::createWithBMFont("font_3.fnt", std::to_string(_n));
-    _label->setBMFontSize(100);
-    _label->setPosition(502, 681.352f);
-    _label->setScale(0.5f);
-    addChild(_label, 110);
+    frame::NumberBanner top = frame::addNumberBanner(this, "touch_number_top_banner.png", _n, {sx, sy}, kTopZ, kLabelZ);
+    _banner = top.banner;
+    _label = top.label;
 }
 
 std::array<int, 4> TouchLetter::chooseBubbleNumbers(int n) { return frame::fourChoicesWith(n); }
