@@ -130,15 +130,13 @@ void AbcWriteCapital::speakIntroduction() {
     float talk = 0;
     if (CallSoundFirstTime) {
         _intro = 0;
-        runAction(Sequence::create(DelayTime::create(0.1f), SoundAction::create(number.file, number.seconds, 0)));
+        voice::sayClips(this, 0.1f, {{number.file, number.seconds}});
         talk = number.seconds + 0.1f;
     } else {
         CallSoundFirstTime = true;
         AudioEngine::getInstance()->stopAllEffects();
         _intro = random(1, 2);
-        runAction(Sequence::create(DelayTime::create(0.1f),
-                                   SoundAction::create(kIntroductions[_intro], sundDurationAbc[_intro], 0),
-                                   SoundAction::create(number.file, number.seconds, 0)));
+        voice::sayClips(this, 0.1f, {{kIntroductions[_intro], sundDurationAbc[_intro]}, {number.file, number.seconds}});
         talk = sundDurationAbc[_intro] + number.seconds;
     }
     scheduleOnce([this](float dt) { AnimationCall(dt); }, talk, "AnimationCall");
@@ -352,8 +350,8 @@ void AbcWriteCapital::completeNumber() {
     }
     _back->runAction(Sequence::create(DelayTime::create(kButtonsAfter), Show::create()));
     _next->runAction(Sequence::create(DelayTime::create(kButtonsAfter), Show::create()));
-    runAction(Sequence::create(DelayTime::create(0.3f), SoundAction::create("1_nw_write.mp3", 0.78f, 0)));
-    runAction(Sequence::create(DelayTime::create(2.5f), SoundAction::create("all_complete.mp3", 5.0f, 0)));
+    voice::sayClips(this, 0.3f, {{"1_nw_write.mp3", 0.78f}});
+    frame::sayAllComplete(this, 2.5f);
     AddParticle(this, "FullScreen.plist", Vec2(512, 768), false, true, 9999);
     AddParticle(this, "GameComplete2.plist", Vec2(512, 384), false, true, 20);
 }

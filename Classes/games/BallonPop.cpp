@@ -136,8 +136,7 @@ void BallonPop::listenTouches() {
 
 void BallonPop::speakIntroduction() {
     AudioEngine::getInstance()->stopAllEffects();
-    runAction(Sequence::create(DelayTime::create(0.1f), SoundAction::create(kIntroduction, kIntroductionSeconds, 0),
-                               SoundAction::create(assets::kNumberClip(targetNumber), 5.0f, 0)));
+    voice::sayClips(this, 0.1f, {{kIntroduction, kIntroductionSeconds}, {assets::kNumberClip(targetNumber), 5.0f}});
 }
 
 void BallonPop::addWalls() {

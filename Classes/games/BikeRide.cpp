@@ -14,6 +14,7 @@
 #include "core/Helpers.h"
 #include "core/MiniGameFrame.h"
 #include "core/Navigation.h"
+#include "core/VoiceFeedback.h"
 #include "screens/CloseClass.h"
 
 using namespace eng;
@@ -112,8 +113,7 @@ bool BikeRide::init() {
     frame::playGameMusic("10_sr_bg.mp3");
     if (!CallSoundFirstTime) {
         CallSoundFirstTime = true;
-        runAction(Sequence::create(DelayTime::create(0.1f),
-                                   SoundAction::create("10_sr_Lets ride & collect numbers.mp3", 5.0f, 0)));
+        voice::sayClips(this, 0.1f, {{"10_sr_Lets ride & collect numbers.mp3", 5.0f}});
     }
 
     frame::Scale scale = frame::windowScale();
@@ -367,8 +367,7 @@ void BikeRide::collect(int n) {
     number->setVisible(false);
     number->setOpacity(kCollected);
     number->stopAllActions();
-    runAction(Sequence::create(DelayTime::create(0.05f),
-                               SoundAction::create(assets::kNumberClip(n), CardSundDurationNO1[n], 0)));
+    voice::sayClips(this, 0.05f, {{assets::kNumberClip(n), CardSundDurationNO1[n]}});
     // One key per number: two numbers collected within half a second both fill their slot.
     scheduleOnce([this, n](float) { ChangeLetter(n); }, 0.5f, "ChangeLetter" + std::to_string(n));
     if (n == 20) endRide();

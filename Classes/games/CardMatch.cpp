@@ -71,7 +71,7 @@ bool CardMatch::init() {
     frame::playGameMusic("9_mp_bg.mp3");
 
     if (!CallSoundFirstTime) CallSoundFirstTime = true;
-    runAction(Sequence::create(DelayTime::create(kSpeechDelay), SoundAction::create(kIntroduction, kIntroSeconds, 0)));
+    voice::sayClips(this, kSpeechDelay, {{kIntroduction, kIntroSeconds}});
 
     frame::Scale scale = frame::windowScale();
     sx = scale.sx;
@@ -282,8 +282,7 @@ void CardMatch::answerMismatch() {
     voice::shakeHeadNo(_mascot);
     AudioEngine::getInstance()->stopAllEffects();
     int k = random(1, 5);
-    runAction(Sequence::create(DelayTime::create(kSpeechDelay),
-                               SoundAction::create(assets::kNegativeClip(k), NegetiveSoundDuration1[k], 0)));
+    voice::sayClips(this, kSpeechDelay, {{assets::kNegativeClip(k), NegetiveSoundDuration1[k]}});
     faces[firstIndex]->setOpacity(kFaceDown);
     faces[secondIndex]->setOpacity(kFaceDown);
     scheduleOnce([this](float dt) { FlipCard(dt); }, kTurnBackAfter, "FlipCard");

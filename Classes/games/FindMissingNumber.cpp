@@ -100,8 +100,7 @@ bool FindMissingNumber::init() {
     frame::addBackground(this, "bg_find_missing_front.png", scale, 1);
 
     addTrain();
-    runAction(Sequence::create(DelayTime::create(kSpeechDelay),
-                               SoundAction::create("8_fmn_train_horn.mp3", kHornSeconds, 0)));
+    voice::sayClips(this, kSpeechDelay, {{"8_fmn_train_horn.mp3", kHornSeconds}});
     scheduleOnce([this](float dt) { GameOver(dt); }, kArriveAfter, "GameOver");
 
     for (int g = 1; g <= kCards; ++g) {
@@ -248,7 +247,7 @@ void FindMissingNumber::GameOver(float) {
 void FindMissingNumber::TrainTyreStop(float) {
     AudioEngine::getInstance()->stopAllEffects();
     const Task& task = kTasks[random(1, 2)];
-    runAction(Sequence::create(DelayTime::create(kSpeechDelay), SoundAction::create(task.clip, task.seconds, 0)));
+    voice::sayClips(this, kSpeechDelay, {{task.clip, task.seconds}});
     _mascot->runAction(voice::talkFor(_mascot, task.seconds, "hand_right_22_talk"));
     const float waits[kCards + 1] = {0.0f, 0.3f, 0.5f, 0.7f};
     for (int k = 1; k <= kCards; ++k)
@@ -373,8 +372,7 @@ void FindMissingNumber::rightDrop() {
 
     _train->runAction(
         Sequence::create(DelayTime::create(kArriveAfter), MoveBy::create(kLeaveSeconds, Vec2(-2048 * sx, 0))));
-    runAction(Sequence::create(DelayTime::create(kSpeechDelay),
-                               SoundAction::create("8_fmn_train_horn.mp3", kHornSeconds, 0)));
+    voice::sayClips(this, kSpeechDelay, {{"8_fmn_train_horn.mp3", kHornSeconds}});
     scheduleOnce([this](float dt) { GameOver(dt); }, kArriveAfter, "GameOver");
     scheduleOnce([this](float dt) { TainTyreRotate(dt); }, kArriveAfter, "TainTyreRotate");
 

@@ -230,8 +230,7 @@ void NumberCountingScene::countObject(Sprite* object) {
         _batchFrame = now;
         _batchSeconds = 0.0f;
     }
-    runAction(Sequence::create(DelayTime::create(0.1f + _batchSeconds),
-                               SoundAction::create(assets::kNumberClip(c), said, 0)));
+    voice::sayClips(this, 0.1f + _batchSeconds, {{assets::kNumberClip(c), said}});
     _batchSeconds += said;
 
     _mascot->stopAllActions();
@@ -256,7 +255,7 @@ void NumberCountingScene::IsTouchCheck(float) { touchLocked = false; }
 void NumberCountingScene::win() {
     frame::hideClose(_close);
     _picture->runAction(Sequence::create(ScaleTo::create(1.4f, 0.0f), ScaleTo::create(1.4f, 1.0f)));
-    runAction(Sequence::create(DelayTime::create(kTaskCompleteAfter), SoundAction::create("task_complete.mp3", 5.0f, 0)));
+    voice::sayClips(this, kTaskCompleteAfter, {{"task_complete.mp3", 5.0f}});
     scheduleOnce([this](float dt) { GameOver(dt); }, kTaskCompleteAfter, "GameOver");
     _mascot->stopAllActions();
     _mascot->runAction(voice::talkFor(_mascot, 1.7f));
@@ -276,9 +275,8 @@ void NumberCountingScene::update(float) {
     if (!speakPending) return;
     speakPending = false;
     if (tapCount == _n) {
-        runAction(Sequence::create(DelayTime::create(kFinalSpeechDelay),
-                                   SoundAction::create(assets::kNumberClip(_n), SundDurationNO[_n], 0),
-                                   SoundAction::create(assets::kObjectClip(_n), SundDurationObj[_n], 0)));
+        voice::sayClips(this, kFinalSpeechDelay,
+                        {{assets::kNumberClip(_n), SundDurationNO[_n]}, {assets::kObjectClip(_n), SundDurationObj[_n]}});
         float talk = SundDurationNO[_n] + SundDurationObj[_n] + 0.3f;
         _mascot->stopAllActions();
         _mascot->runAction(voice::talkFor(_mascot, talk));

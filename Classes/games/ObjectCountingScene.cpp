@@ -20,6 +20,7 @@
 #include "core/Helpers.h"
 #include "core/MiniGameFrame.h"
 #include "core/Navigation.h"
+#include "core/VoiceFeedback.h"
 #include "screens/CloseClass.h"
 
 using namespace eng;
@@ -157,8 +158,7 @@ bool ObjectCountingScene::init() {
     frame::listenTouchesOf(this);
 
     frame::playGameMusic("5_co_bg.mp3");
-    runAction(Sequence::create(DelayTime::create(0.1f),
-                               SoundAction::create("5_co_Lets count the objects.mp3", kOpeningSeconds, 0)));
+    voice::sayClips(this, 0.1f, {{"5_co_Lets count the objects.mp3", kOpeningSeconds}});
 
     frame::addBackground(this, "bg_counting_objects.png", scale);
     Sprite* cloud = createSprite(this, "counting_objects_cloud.png", Vec2(534.729f, 30.861f), -1, kItemZ);
@@ -351,7 +351,7 @@ void ObjectCountingScene::answerRight(int slot) {
 void ObjectCountingScene::answerWrong(int slot) {
     if (getNumberOfRunningActions() != 0) return;
     std::string clip = assets::kNegativeClip(random(1, 5));
-    runAction(Sequence::create(DelayTime::create(0.1f), SoundAction::create(clip, kNegativeSeconds, 0)));
+    voice::sayClips(this, 0.1f, {{clip, kNegativeSeconds}});
     _mascot->stopAllActions();
     _mascot->setAnimation(0, "no", false);
     char still[16];

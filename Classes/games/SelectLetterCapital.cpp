@@ -10,6 +10,7 @@
 #include "core/GameState.h"
 #include "core/MiniGameFrame.h"
 #include "core/Navigation.h"
+#include "core/VoiceFeedback.h"
 #include "games/AbcWriteCapital.h"
 
 using namespace eng;
@@ -65,8 +66,7 @@ bool SelectLetterCapital::init() {
 
 void SelectLetterCapital::speakPrompt() {
     frame::playGameMusic("1_nw_bg.mp3");
-    runAction(Sequence::create(DelayTime::create(0.1f),
-                               SoundAction::create("1_nw_Select a number.mp3", kPromptSeconds, 0)));
+    voice::sayClips(this, 0.1f, {{"1_nw_Select a number.mp3", kPromptSeconds}});
 }
 
 Vec2 SelectLetterCapital::tilePosition(int k) {

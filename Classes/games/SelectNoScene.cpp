@@ -10,6 +10,7 @@
 #include "core/GameState.h"
 #include "core/MiniGameFrame.h"
 #include "core/Navigation.h"
+#include "core/VoiceFeedback.h"
 #include "games/CountingGarden.h"
 #include "games/NumberCountingScene.h"
 
@@ -38,7 +39,7 @@ bool SelectNoScene::init() {
     frame::listenTouchesOf(this);
 
     frame::playGameMusic("2_nc_bg.mp3");
-    runAction(Sequence::create(DelayTime::create(0.1f), SoundAction::create("1_nw_Select a number.mp3", 5.0f, 0)));
+    voice::sayClips(this, 0.1f, {{"1_nw_Select a number.mp3", 5.0f}});
 
     garden::addBack(this, sx);
     CloudMovescall(0);

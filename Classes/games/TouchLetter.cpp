@@ -117,9 +117,8 @@ bool TouchLetter::init() {
 void TouchLetter::speakIntroduction() {
     AudioEngine::getInstance()->stopAllEffects();
     _intro = random(1, 2);
-    runAction(Sequence::create(DelayTime::create(0.1f),
-                               SoundAction::create(kIntroductions[_intro], SundDurationTouchNo[_intro], 0),
-                               SoundAction::create(assets::kNumberClip(_n), 5.0f, 0)));
+    voice::sayClips(this, 0.1f,
+                    {{kIntroductions[_intro], SundDurationTouchNo[_intro]}, {assets::kNumberClip(_n), 5.0f}});
 }
 
 void TouchLetter::addTrees() {
