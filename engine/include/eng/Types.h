@@ -70,7 +70,7 @@ struct Rect {
     bool containsPoint(const Vec2& p) const {
         return p.x >= getMinX() && p.x <= getMaxX() && p.y >= getMinY() && p.y <= getMaxY();
     }
-    /// Overlap test; rectangles that only touch at an edge do not intersect.
+    /// Overlap test; rectangles that only touch at an edge count as intersecting.
     bool intersectsRect(const Rect& r) const {
         return !(getMaxX() < r.getMinX() || r.getMaxX() < getMinX() || getMaxY() < r.getMinY() ||
                  r.getMaxY() < getMinY());
