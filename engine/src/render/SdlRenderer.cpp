@@ -6,10 +6,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "eng/Director.h"
-#include "eng/GLView.h"
 #include "eng/Log.h"
 #include "eng/Texture.h"
+#include "render/PixelMapping.h"
 
 namespace eng {
 
@@ -118,21 +117,11 @@ void SdlRenderer::updateMapping() {
     if (_window) SDL_GetRendererOutputSize(_sdl, &_w, &_h);
     _sx = _sy = 1.0f;
     if (_mapping == Mapping::PixelPerPoint) return;
-    // The view scales design points to its frame; a frame of another size than the view's
-    // (a high-density window, a screenshot of another size) scales on top of that.
-    Director* d = Director::peekInstance();
-    GLView* view = d ? d->getOpenGLView() : nullptr;
-    if (!view) return;
-    Size frame = view->getFrameSize();
-    if (frame.width <= 0.0f || frame.height <= 0.0f) return;
-    _sx = view->getScaleX() * (float(_w) / frame.width);
-    _sy = view->getScaleY() * (float(_h) / frame.height);
+    Vec2 scale = render::viewScale(_w, _h);
+    _sx = scale.x, _sy = scale.y;
 }
 
-AffineTransform SdlRenderer::toPixels(const AffineTransform& t) const {
-    // x_px = sx * x, y_px = h - sy * y, applied after t.
-    return {_sx * t.a, -_sy * t.b, _sx * t.c, -_sy * t.d, _sx * t.tx, float(_h) - _sy * t.ty};
-}
+AffineTransform SdlRenderer::toPixels(const AffineTransform& t) const { return render::toPixels(t, _sx, _sy, _h); }
 
 // --- textures ---------------------------------------------------------------------------------------
 
