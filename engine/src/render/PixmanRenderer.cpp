@@ -66,8 +66,10 @@ pixman_image_t* onePixel(uint32_t* px, bool repeat) {
 
 // A part drawn upright at another size than its own is scaled into a copy of that size once
 // and copied from there while the size holds (a map layer squeezed to 0.85 draws every
-// picture so). A part whose drawn size keeps changing (a pulsing button) stops being kept
-// after a few changes and is scaled on every draw instead.
+// picture so). Two sizes are kept: the same picture placed at several spots snaps to widths
+// a pixel apart (the map's ground tiles, 869 and 870 pixels). A part whose drawn size keeps
+// changing (a pulsing button) stops getting new copies after a few changes and is scaled on
+// every draw instead.
 struct PixmanRenderer::Part {
     pixman_image_t* img = nullptr;
     struct Scaled {
@@ -76,8 +78,10 @@ struct PixmanRenderer::Part {
         long dw = 0, dh = 0;
         bool mirrorX = false, mirrorY = false;
         pixman_filter_t filter = PIXMAN_FILTER_NEAREST;
-        int changes = 0;
-    } scaled;
+        uint64_t used = 0;  // the part's draw count when last copied from
+    } scaled[2];
+    int scaledChanges = 0;  // copies replaced by one of another size
+    uint64_t draws = 0;
     /// The part as turned pictures sample it bilinearly: at its drawn size where that is
     /// smaller, inside a transparent frame one texel wide (made once, kept while the size
     /// holds).
@@ -88,7 +92,8 @@ struct PixmanRenderer::Part {
     } framed;
     ~Part() {
         if (img) pixman_image_unref(img);
-        if (scaled.img) pixman_image_unref(scaled.img);
+        for (Scaled& sc : scaled)
+            if (sc.img) pixman_image_unref(sc.img);
     }
 };
 
@@ -286,17 +291,26 @@ void PixmanRenderer::composite(pixman_image_t* src, int x, int y, int w, int h, 
 
 pixman_image_t* PixmanRenderer::scaledCopy(Part* part, int sw, int sh, long dw, long dh, bool mirrorX, bool mirrorY,
                                            pixman_filter_t filter) {
-    Part::Scaled& sc = part->scaled;
-    if (sc.img && sc.dw == dw && sc.dh == dh && sc.mirrorX == mirrorX && sc.mirrorY == mirrorY && sc.filter == filter)
-        return sc.img;
-    if (sc.changes > kMaxScaledChanges || dw <= 0 || dh <= 0 || dw > kMaxScaledSide || dh > kMaxScaledSide)
+    ++part->draws;
+    for (Part::Scaled& kept : part->scaled) {
+        if (kept.img && kept.dw == dw && kept.dh == dh && kept.mirrorX == mirrorX && kept.mirrorY == mirrorY &&
+            kept.filter == filter) {
+            kept.used = part->draws;
+            return kept.img;
+        }
+    }
+    if (part->scaledChanges > kMaxScaledChanges || dw <= 0 || dh <= 0 || dw > kMaxScaledSide || dh > kMaxScaledSide)
         return nullptr;
     // Scale the whole part once into a copy of the drawn size (the same pixels the scaled
-    // draw would give), then draw from it.
+    // draw would give), then draw from it: into a free slot, else over the one used longest ago.
+    Part::Scaled& sc = part->scaled[0].used <= part->scaled[1].used ? part->scaled[0] : part->scaled[1];
     if (sc.img) {
         pixman_image_unref(sc.img);
         sc.img = nullptr;
-        if (++sc.changes > kMaxScaledChanges) return nullptr;
+        if (++part->scaledChanges > kMaxScaledChanges) {
+            sc.bits = {};
+            return nullptr;
+        }
     }
     sc.bits.assign(size_t(dw) * size_t(dh), 0u);
     sc.img = pixman_image_create_bits(PIXMAN_a8r8g8b8, int(dw), int(dh), sc.bits.data(), int(dw) * 4);
@@ -320,6 +334,7 @@ pixman_image_t* PixmanRenderer::scaledCopy(Part* part, int sw, int sh, long dw, 
     pixman_image_set_repeat(img, PIXMAN_REPEAT_PAD);
     pixman_image_composite32(PIXMAN_OP_SRC, img, nullptr, sc.img, 0, 0, 0, 0, 0, 0, int(dw), int(dh));
     sc.dw = dw, sc.dh = dh, sc.mirrorX = mirrorX, sc.mirrorY = mirrorY, sc.filter = filter;
+    sc.used = part->draws;
     return sc.img;
 }
 
