@@ -25,8 +25,9 @@ uint32_t premultiplied(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
     return (a << 24) | (m(r) << 16) | (m(g) << 8) | m(b);
 }
 
-/// Every texel its own colour; opaque on the left half, alpha falling to the right, a clear
-/// column and a clear corner so transparent stretches occur inside the picture.
+/// Every texel its own colour but for a flat block at the top left; opaque on the left half,
+/// alpha falling to the right, a clear column and a clear corner so transparent stretches
+/// occur inside the picture.
 std::vector<uint32_t> texels() {
     std::vector<uint32_t> px(size_t(kTexW) * kTexH);
     for (int y = 0; y < kTexH; ++y)
@@ -34,6 +35,7 @@ std::vector<uint32_t> texels() {
             uint32_t a = x < kTexW / 2 ? 255u : uint32_t(255 - (x - kTexW / 2) * 12);
             if (x == 25 || (x > 30 && y > 17)) a = 0;
             px[size_t(y) * kTexW + x] = premultiplied(a, uint32_t(x * 6), uint32_t(y * 11), uint32_t(250 - x * 3 - y * 2));
+            if (x < 12 && y < 9) px[size_t(y) * kTexW + x] = premultiplied(255, 30, 160, 90);
         }
     return px;
 }

@@ -222,9 +222,12 @@ __attribute__((target("avx2"))) int64_t fetchBilinearInside8(const Source& s, co
         __m256i b47 = _mm256_permutevar8x32_epi32(_mm256_i32gather_epi64(bottom, last4, 4), evenOdd);
         __m256i p00 = _mm256_permute2x128_si256(t03, t47, 0x20), p10 = _mm256_permute2x128_si256(t03, t47, 0x31);
         __m256i p01 = _mm256_permute2x128_si256(b03, b47, 0x20), p11 = _mm256_permute2x128_si256(b03, b47, 0x31);
-        __m256i any = _mm256_or_si256(_mm256_or_si256(p00, p10), _mm256_or_si256(p01, p11));
-        if (_mm256_testz_si256(any, any)) {  // all eight in a clear stretch of the picture
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), zero);
+        // All eight in a stretch of one colour (clear, or a flat fill of the art): the mix
+        // of four equal texels is that texel, exactly.
+        __m256i same = _mm256_and_si256(_mm256_cmpeq_epi32(p00, p10),
+                                        _mm256_and_si256(_mm256_cmpeq_epi32(p00, p01), _mm256_cmpeq_epi32(p00, p11)));
+        if (_mm256_movemask_epi8(same) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), p00);
             u8 = _mm256_add_epi32(u8, du8);
             v8 = _mm256_add_epi32(v8, dv8);
             continue;
