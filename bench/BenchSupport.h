@@ -16,10 +16,6 @@ namespace bench {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-/// Heap allocations (operator new) made by the whole program so far; the benchmark binary
-/// counts them (AllocationCount.cpp), so a benchmark reports how many its measured work makes.
-long allocationCount();
-
 /// True when the placeholder asset pack holds `picture` (one the benchmark's scene shows);
 /// otherwise the benchmark is skipped with an error that says to build the pack.
 bool needPack(benchmark::State& state, const char* picture);

@@ -15,6 +15,7 @@
 // The scene runs 5 s before measuring, so the introduction is over and the hand is riding.
 #include <benchmark/benchmark.h>
 
+#include "AllocationCount.h"
 #include "BenchSupport.h"
 
 #include <eng/Director.h>
@@ -29,7 +30,7 @@
 #include "core/TracingStrokes.h"
 #include "games/AbcWriteCapital.h"
 
-// The program's allocations are counted once for every benchmark (AllocationCount.cpp).
+// The program's allocations are counted once for every benchmark (tests/support/alloc/AllocationCount.cpp).
 
 namespace {
 
@@ -93,7 +94,7 @@ void BM_TracingMove(benchmark::State& state) {
     eng::Touch touch(0, d->convertToUI(start + eng::Vec2(0, 40)));
     const eng::Vec2 a = d->convertToUI(start + eng::Vec2(0, 40)), b = d->convertToUI(start + eng::Vec2(30, 40));
     game->onTouchesMoved(&touch);  // the hit test's render target is made once, here
-    long before = bench::allocationCount();
+    long before = allocations::count();
     bool flip = false;
     for (auto _ : state) {
         touch.moveTo(flip ? a : b);
@@ -101,7 +102,7 @@ void BM_TracingMove(benchmark::State& state) {
         game->onTouchesMoved(&touch);
     }
     state.counters["allocations/move"] =
-        double(bench::allocationCount() - before) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+        double(allocations::count() - before) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
     if (game->getStartIndex() != 1) state.SkipWithError("a move beside the stroke filled a piece");
     // The same touch on the stroke fills the piece: the test above ran the pixel test.
     touch.moveTo(d->convertToUI(start));

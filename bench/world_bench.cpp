@@ -16,6 +16,7 @@
 // balloons, birds, clouds and trees are all moving.
 #include <benchmark/benchmark.h>
 
+#include "AllocationCount.h"
 #include "BenchSupport.h"
 
 #include <eng/Director.h>
@@ -60,9 +61,9 @@ void BM_WorldMapTouchDown(benchmark::State& state) {
     using Phase = eng::EventDispatcher::Phase;
     long allocations = 0;
     for (auto _ : state) {
-        long before = bench::allocationCount();
+        long before = allocations::count();
         dispatcher->dispatchTouch(Phase::Began, 0, sky, scene);
-        allocations += bench::allocationCount() - before;
+        allocations += allocations::count() - before;
         state.PauseTiming();
         dispatcher->dispatchTouch(Phase::Ended, 0, sky, scene);
         d->mainLoop(kFrame);  // what the touch set going runs its frame

@@ -2,32 +2,10 @@
 // allocation on repeated tests.
 #include "GameFixture.h"
 
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
+#include "AllocationCount.h"
 #include "core/HitDetectHelper.h"
-
-// Counts every allocation of this test program. The replacements pair malloc with free;
-// the compiler cannot see that and warns about a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long> g_allocations{0};
-}
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-// The no-throw form too (the standard library's temporary buffers use it), so every
-// allocation that reaches the replaced deletes came from malloc, also under the sanitizer.
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    ++g_allocations;
-    return std::malloc(n ? n : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace eng;
 using testing_support::GameTest;
@@ -114,13 +92,13 @@ TEST_F(HitDetectTest, RepeatedTestsAllocateNothing) {
     auto hit = touchAtLocal(Vec2(20, 20));
     auto miss = touchAtLocal(Vec2(2, 2));
     HitDetectHelper::hitTestJustPixels(sprite, hit.get());  // first use makes the shared objects
-    long before = g_allocations.load();
+    long before = allocations::count();
     int hits = 0;
     for (int i = 0; i < 1000; ++i) {
         hits += HitDetectHelper::hitTestJustPixels(sprite, hit.get());
         hits += HitDetectHelper::hitTestJustPixels(sprite, miss.get());
     }
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(allocations::count() - before, 0);
     EXPECT_EQ(hits, 1000);
 }
 

@@ -1,12 +1,11 @@
-// Counts the heap allocations of the benchmark program (bench::allocationCount), so the
-// benchmarks that care report how many their measured work makes. The replacements pair
-// malloc with free; the compiler cannot see that and warns about a mismatch.
+#include "AllocationCount.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
-#include "BenchSupport.h"
-
+// The replacements pair malloc with free; the compiler cannot see that and warns about a
+// mismatch.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 namespace {
@@ -21,10 +20,10 @@ void* operator new(std::size_t n) {
 // The no-throw form too (the standard library's temporary buffers use it), so every
 // allocation that reaches the replaced deletes came from malloc, also under the sanitizer.
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    ++g_allocations;
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(n ? n : 1);
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
-long bench::allocationCount() { return g_allocations.load(std::memory_order_relaxed); }
+long allocations::count() { return g_allocations.load(std::memory_order_relaxed); }
