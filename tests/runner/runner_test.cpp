@@ -18,6 +18,7 @@
 #include "TestSupport.h"
 
 namespace fs = std::filesystem;
+using testing_support::readFile;
 using Json = nlohmann::ordered_json;
 
 // --- the script player in this process ------------------------------------------------
@@ -161,13 +162,6 @@ struct Outcome {
         return v;
     }
 };
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class BinaryTest : public ::testing::Test {
 protected:

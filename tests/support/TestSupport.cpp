@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 namespace testing_support {
@@ -139,6 +140,13 @@ void writePng(const std::filesystem::path& file, int w, int h, eng::Color4B fill
     std::filesystem::create_directories(file.parent_path());
     IMG_SavePNG(s, file.string().c_str());
     SDL_FreeSurface(s);
+}
+
+std::string readFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 std::string silentWav(double seconds) {

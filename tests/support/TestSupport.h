@@ -92,6 +92,8 @@ void writePng(const std::filesystem::path& file, int w, int h, eng::Color4B fill
 /// The bytes of a silent 16-bit mono 22050 Hz WAV clip of the given length; the engine reads a
 /// clip by its content, whatever its name.
 std::string silentWav(double seconds);
+/// The whole file as bytes; empty when it cannot be read.
+std::string readFile(const std::filesystem::path& file);
 /// A small particle file: at most 20 particles of size 4, 20 a second, each living 0.5 s,
 /// emitting for `duration` seconds (as written in the file; "-1" for ever).
 std::string smallParticles(const std::string& duration);

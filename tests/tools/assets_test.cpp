@@ -28,19 +28,14 @@
 #include "Sounds.h"
 #include "core/AssetManifest.h"
 #include "core/ClipDurations.h"
+#include "TestSupport.h"
 
 namespace fs = std::filesystem;
+using testing_support::readFile;
 using gen::AuditReport;
 using gen::Finding;
 
 namespace {
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 void writeFile(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary);
