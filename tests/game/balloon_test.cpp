@@ -365,7 +365,9 @@ TEST_F(BalloonTest, AtTheHighestSpeedTheGameGivesNoBalloonPassesAWallTheMascotsB
                 << p.x << ", " << p.y << " in frame " << f;
             Vec2 nearest(std::clamp(p.x, box.getMinX(), box.getMaxX()), std::clamp(p.y, box.getMinY(), box.getMaxY()));
             ASSERT_GE(p.distance(nearest), radius - slack) << "in the mascot's box in frame " << f;
-            if (c.headOn) ASSERT_LT(p.x, b->getPosition().x) << "through the other balloon in frame " << f;
+            if (c.headOn) {
+                ASSERT_LT(p.x, b->getPosition().x) << "through the other balloon in frame " << f;
+            }
         }
         Vec2 after = a->getVelocity();
         EXPECT_LT(after.x * c.v.x + after.y * c.v.y, 0.0f) << "it bounced back";
