@@ -254,7 +254,65 @@ TEST(AffineFillTest, NothingIsDrawnOutsideTheFrameOrWithoutAPicture) {
     EXPECT_EQ(fill(src, target, p.inverse, p.box, run.sampling, run.blend, Paint{255, 255, 255, 0}, scratch), 0u);
     EXPECT_EQ(fill(Source{}, target, p.inverse, p.box, run.sampling, run.blend, run.paint, scratch), 0u);
     InverseMap far = p.inverse;
-    far.tx = 1e9;  // beyond what 16.16 positions hold
+    far.tx = 1e9;  // far off the picture: nothing to draw
+    EXPECT_EQ(fill(src, target, far, p.box, run.sampling, run.blend, run.paint, scratch), 0u);
+    far.tx = 2e9;  // beyond what 16.16 positions hold in 64-bit sums
+    EXPECT_EQ(fill(src, target, far, p.box, run.sampling, run.blend, run.paint, scratch), 0u);
+    far = p.inverse;
+    far.a = 40000;  // a step beyond 16.16
     EXPECT_EQ(fill(src, target, far, p.box, run.sampling, run.blend, run.paint, scratch), 0u);
     EXPECT_EQ(frame, backdrop());
+}
+
+TEST(AffineFillTest, SmallTurnedPicturesFarFromTheOriginAreDrawnOnEveryPath) {
+    // A 256 x 256 picture at scale 0.03, turned 30 degrees (about 7.7 pixels a side): far
+    // from the frame's origin its inverse map's translation is tens of thousands of texels,
+    // while its steps are small. At the corners of a 1024 x 768 frame and half over its
+    // edges, every path draws it, and all give the same bytes.
+    constexpr int W = 1024, H = 768, kSide = 256;
+    std::vector<uint32_t> tex(size_t(kSide) * kSide);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) tex[size_t(y) * kSide + x] = premultiplied(255, uint32_t(x), uint32_t(y), 90);
+    const double scale = 0.03, r = 30 * M_PI / 180.0;
+    const double a = std::cos(r) * scale, b = std::sin(r) * scale, c = -b, d = a;
+    const double area = kSide * scale * kSide * scale;
+    struct Spot {
+        const char* name;
+        double cx, cy;
+        double part;  // of the picture on the frame
+    } spots[] = {
+        {"top left", 12, 12, 1},         {"top right", W - 12, 12, 1},   {"bottom left", 12, H - 12, 1},
+        {"bottom right", W - 12, H - 12, 1}, {"middle", W / 2.0, H / 2.0, 1}, {"over the left edge", 0, 400, 0.5},
+        {"over the right edge", W, 400, 0.5}, {"over the top edge", 500, 0, 0.5}, {"over the bottom edge", 500, H, 0.5},
+        {"past the right edge", W + 20, 400, 0},
+    };
+    Scratch scratch;
+    for (const Spot& spot : spots) {
+        double tx = spot.cx - (a + c) * kSide / 2, ty = spot.cy - (b + d) * kSide / 2;
+        double det = a * d - b * c;
+        InverseMap inv{d / det, -b / det, -c / det, a / det, (c * ty - d * tx) / det, (b * tx - a * ty) / det};
+        Box box{int(std::floor(spot.cx - 7)), int(std::floor(spot.cy - 7)), int(std::ceil(spot.cx + 7)),
+                int(std::ceil(spot.cy + 7))};
+        for (Sampling sampling : {Sampling::Nearest, Sampling::Bilinear}) {
+            SCOPED_TRACE(std::string(spot.name) + (sampling == Sampling::Bilinear ? ", bilinear" : ", nearest"));
+            std::vector<uint32_t> frames[3];
+            uint64_t visited[3];
+            const Vectors paths[3] = {Vectors::None, Vectors::Sse2, Vectors::Widest};
+            for (int i = 0; i < 3; ++i) {
+                frames[i].assign(size_t(W) * H, 0u);
+                visited[i] = fill(Source{tex.data(), kSide, kSide, kSide}, Target{frames[i].data(), W, H, W}, inv, box,
+                                  sampling, Blend::Over, Paint{}, scratch, paths[i]);
+            }
+            EXPECT_EQ(frames[0], frames[1]);
+            EXPECT_EQ(frames[0], frames[2]);
+            EXPECT_EQ(visited[0], visited[2]);
+            size_t drawn = 0;
+            for (uint32_t px : frames[0]) drawn += px != 0;
+            // About its area (bilinear adds half a texel's fade along the edges).
+            EXPECT_NEAR(double(drawn), area * spot.part, 0.25 * area * spot.part + (spot.part > 0 ? 6 : 0));
+            if (spot.part > 0) {
+                EXPECT_GT(drawn, 0u);
+            }
+        }
+    }
 }

@@ -458,6 +458,49 @@ TEST_F(RenderTest, APictureWhoseSizeKeepsChangingDrawsAsItDidWhenItsSizeHeld) {
     EXPECT_EQ(redrawn.px, kept.px);
 }
 
+TEST_F(RenderTest, SmallTurnedPicturesAreDrawnAllOverTheFrame) {
+    // A 256 x 256 picture at scale 0.03 turned 30 degrees covers about 59 pixels wherever it
+    // is: at the corners of the frame, half over its edges, nearest or bilinear, and once its
+    // drawn size has changed so often that it is no longer filtered down to a kept copy.
+    const double area = 256 * 0.03 * 256 * 0.03;
+    const struct Spot {
+        const char* name;
+        float x, y;
+        double part;  // of the picture on the frame
+    } spots[] = {
+        {"bottom left", 20, 20, 1},     {"bottom right", 1004, 20, 1}, {"top left", 20, 748, 1},
+        {"top right", 1004, 748, 1},    {"over the left edge", 0, 300, 0.5}, {"over the right edge", 1024, 300, 0.5},
+        {"over the bottom edge", 600, 0, 0.5}, {"over the top edge", 600, 768, 0.5}, {"past the corner", 1034, 778, 0},
+    };
+    for (auto mode : {Texture2D::ScaleMode::Nearest, Texture2D::ScaleMode::Linear}) {
+        Texture2D* pic = solidPicture(256, 256, kWhite);
+        pic->setScaleMode(mode);
+        Sprite* s = Sprite::createWithTexture(pic, "white");
+        s->setRotation(30);
+        _scene->addChild(s);
+        for (bool resized : {false, true}) {
+            if (resized)
+                for (float scale : {0.05f, 0.04f, 0.06f, 0.035f, 0.045f, 0.055f}) {
+                    s->setScale(scale);
+                    draw();
+                }
+            s->setScale(0.03f);
+            for (const Spot& spot : spots) {
+                SCOPED_TRACE(std::string(spot.name) + (mode == Texture2D::ScaleMode::Nearest ? ", nearest" : ", bilinear") +
+                             (resized ? ", after size changes" : ""));
+                s->setPosition(spot.x, spot.y);
+                int drawn = 0;
+                draw().extent(kBlack, &drawn);
+                EXPECT_NEAR(drawn, area * spot.part, 0.25 * area * spot.part + (spot.part > 0 ? 6 : 0));
+                if (spot.part > 0) {
+                    EXPECT_GT(drawn, 0);
+                }
+            }
+        }
+        s->removeFromParent();
+    }
+}
+
 TEST_F(RenderTest, TrianglesLandWhereTheirVerticesSay) {
     std::vector<Renderer::Vertex> solid = {
         {0, 0, 0, 0, kRed},

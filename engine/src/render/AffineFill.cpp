@@ -25,8 +25,14 @@ namespace {
 // with rounding, then stepped by the map's first column from pixel to pixel.
 constexpr int64_t kOne = 65536;
 constexpr int64_t kHalf = kOne / 2;
-/// Largest map entry (in texels) the fixed-point map holds.
-constexpr double kMaxEntry = 32767.0;
+/// Largest step (texels a frame pixel) the fixed-point map holds: a step of 16.16 has to fit
+/// in 32 bits.
+constexpr double kMaxLinear = 32767.0;
+/// Bound on a texel position, translation included, over the frame's pixels: the first
+/// pixel's position of a row is worked out in 64 bits as a 16.16 entry times a 16.16 pixel
+/// centre, so |a x| + |c y| + |tx| (texels) must stay under 2^30 for that sum to fit. A small
+/// picture far from the frame's origin has a large translation and is still well inside it.
+constexpr double kMaxReach = 1073741824.0 - 4.0;
 
 int64_t toFixed(double v) { return int64_t(std::floor(v * 65536.0 + 0.5)); }
 
@@ -392,8 +398,13 @@ uint64_t fill(const Source& source, const Target& target, const InverseMap& map,
     int left = std::max(box.left, 0), top = std::max(box.top, 0);
     int right = std::min(box.right, target.width), bottom = std::min(box.bottom, target.height);
     if (right <= left || bottom <= top) return 0;
-    for (double e : {map.a, map.b, map.c, map.d, map.tx, map.ty})
-        if (!(std::fabs(e) < kMaxEntry)) return 0;
+    for (double e : {map.a, map.b, map.c, map.d})
+        if (!(std::fabs(e) < kMaxLinear)) return 0;
+    // The farthest pixel centre of the box (clipped to the frame), in pixels from its origin.
+    const double farX = double(right) + 1.0, farY = double(bottom) + 1.0;
+    if (!(std::fabs(map.a) * farX + std::fabs(map.c) * farY + std::fabs(map.tx) < kMaxReach) ||
+        !(std::fabs(map.b) * farX + std::fabs(map.d) * farY + std::fabs(map.ty) < kMaxReach))
+        return 0;
     const int64_t A = toFixed(map.a), B = toFixed(map.b), C = toFixed(map.c), D = toFixed(map.d);
     const int64_t TX = toFixed(map.tx), TY = toFixed(map.ty);
     const int64_t w = source.width, h = source.height;

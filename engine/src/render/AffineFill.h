@@ -70,7 +70,9 @@ enum class Vectors {
 };
 
 /// Fills the picture through `map` into the box of `target` and returns how many frame
-/// pixels it visited.
+/// pixels it visited. Draws nothing when a step of the map (a, b, c, d) is 32767 texels or
+/// more, or when a texel position over the box, translation included, reaches 2^30 texels:
+/// beyond what 16.16 positions in 64-bit sums hold.
 uint64_t fill(const Source& source, const Target& target, const InverseMap& map, const Box& box, Sampling sampling,
               Blend blend, const Paint& paint, Scratch& scratch, Vectors vectors = Vectors::Widest);
 
