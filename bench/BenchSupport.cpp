@@ -46,7 +46,6 @@ GameOnPack::GameOnPack(eng::Scene* (*makeScene)(), const std::function<void()>& 
     eng::TextureCache::getInstance()->setSearchPath(assetFolder());
     eng::AudioEngine::reset();
     eng::AudioEngine::useDevice(false);
-    eng::AudioEngine::getInstance()->setSearchPath(assetFolder());
     auto* d = eng::Director::getInstance();
     auto* view = eng::GLView::createHeadless(eng::Size(1024, 768));
     view->setDesignResolutionSize(1024, 768, eng::ResolutionPolicy::EXACT_FIT);

@@ -17,7 +17,6 @@ void launchHeadless() {
     eng::setLogToStderr(false);
 #ifdef TILKO_DEFAULT_ASSETS
     eng::TextureCache::getInstance()->setSearchPath(TILKO_DEFAULT_ASSETS);
-    eng::AudioEngine::getInstance()->setSearchPath(TILKO_DEFAULT_ASSETS);
 #endif
     eng::seedAll(1);
     resetGameState();

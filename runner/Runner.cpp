@@ -249,7 +249,6 @@ int Session::startGame() {
     }
     eng::AudioEngine::useDevice(!_headless);
     eng::TextureCache::getInstance()->setSearchPath(assets);
-    eng::AudioEngine::getInstance()->setSearchPath(assets);
     if (_video) {
         // The video's own software frame at the window's size, and the sound track from the
         // game's first sound on.

@@ -27,22 +27,36 @@ std::string sizeRefusal(uintmax_t size, size_t maxBytes) {
 }
 
 #if ENG_POSIX_FILES
-// Opens without blocking (a FIFO with no writer would block an ordinary open for ever) and
-// judges the file by what was opened, so a file swapped for a special one between a check
-// and the open is still caught.
-bool readPosix(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes, std::string& error) {
-    struct stat st {};
+// The reason for a file that cannot be looked at or opened, by the system's error: the same
+// words whichever call met it, so a symlink loop or a path through a file reads the same to
+// a stamp and to a read.
+std::string reasonOf(int err) {
+    if (err == ENOENT || err == ENOTDIR) return "missing";
+    return std::string("cannot be read (") + std::strerror(err) + ")";
+}
+
+// What is at `path`, following links; false with the reason when it is not a regular file.
+bool statRegular(const std::string& path, struct stat& st, std::string& error) {
     if (::stat(path.c_str(), &st) != 0) {
-        error = errno == ENOENT || errno == ENOTDIR ? "missing" : std::string("cannot be read (") + std::strerror(errno) + ")";
+        error = reasonOf(errno);
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
         error = "not a regular file";
         return false;
     }
+    return true;
+}
+
+// Opens without blocking (a FIFO with no writer would block an ordinary open for ever) and
+// judges the file by what was opened, so a file swapped for a special one between a check
+// and the open is still caught.
+bool readPosix(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes, std::string& error) {
+    struct stat st {};
+    if (!statRegular(path, st, error)) return false;
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        error = errno == ENOENT ? "missing" : std::string("cannot be read (") + std::strerror(errno) + ")";
+        error = reasonOf(errno);
         return false;
     }
     struct Closer {
@@ -63,7 +77,12 @@ bool readPosix(const std::string& path, size_t maxBytes, std::vector<uint8_t>& b
     while (got < bytes.size()) {
         ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0) {
+            error = reasonOf(errno);
+            bytes.clear();
+            return false;
+        }
+        if (n == 0) break;
         got += size_t(n);
     }
     if (got != bytes.size()) {
@@ -76,24 +95,59 @@ bool readPosix(const std::string& path, size_t maxBytes, std::vector<uint8_t>& b
     }
     return true;
 }
+
+bool stampPosix(const std::string& path, FileStamp& stamp, std::string& error) {
+    struct stat st {};
+    if (!statRegular(path, st, error)) return false;
+    stamp.size = uintmax_t(st.st_size);
+    stamp.modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + int64_t(st.st_mtim.tv_nsec);
+    return true;
+}
 #endif
 
 #if !ENG_POSIX_FILES
-bool readPortable(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes, std::string& error) {
+std::string reasonOf(const std::error_code& ec) {
+    if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) return "missing";
+    return "cannot be read (" + ec.message() + ")";
+}
+
+// What is at `path`, following links; false with the reason when it is not a regular file.
+bool statRegular(const std::string& path, std::string& error) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::file_status status = fs::status(path, ec);
     if (ec || !fs::exists(status)) {
-        error = "missing";
+        error = ec ? reasonOf(ec) : "missing";
         return false;
     }
     if (!fs::is_regular_file(status)) {
         error = "not a regular file";
         return false;
     }
+    return true;
+}
+
+bool stampPortable(const std::string& path, FileStamp& stamp, std::string& error) {
+    namespace fs = std::filesystem;
+    if (!statRegular(path, error)) return false;
+    std::error_code ec;
+    stamp.size = fs::file_size(path, ec);
+    auto t = ec ? fs::file_time_type{} : fs::last_write_time(path, ec);
+    if (ec) {
+        error = reasonOf(ec);
+        return false;
+    }
+    stamp.modified = int64_t(t.time_since_epoch().count());
+    return true;
+}
+
+bool readPortable(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes, std::string& error) {
+    namespace fs = std::filesystem;
+    if (!statRegular(path, error)) return false;
+    std::error_code ec;
     uintmax_t size = fs::file_size(path, ec);
     if (ec) {
-        error = "cannot be read (" + ec.message() + ")";
+        error = reasonOf(ec);
         return false;
     }
     if (std::string refusal = sizeRefusal(size, maxBytes); !refusal.empty()) {
@@ -159,26 +213,11 @@ bool FolderSource::read(const std::string& name, size_t maxBytes, std::vector<ui
 }
 
 bool FolderSource::stamp(const std::string& name, FileStamp& stamp, std::string& error) const {
-    namespace fs = std::filesystem;
-    const std::string path = locate(name);
-    std::error_code ec;
-    fs::file_status status = fs::status(path, ec);
-    if (!fs::exists(status)) {
-        error = "missing";
-        return false;
-    }
-    if (!fs::is_regular_file(status)) {
-        error = "not a regular file";
-        return false;
-    }
-    stamp.size = fs::file_size(path, ec);
-    auto t = ec ? fs::file_time_type{} : fs::last_write_time(path, ec);
-    if (ec) {
-        error = "cannot be read (" + ec.message() + ")";
-        return false;
-    }
-    stamp.modified = int64_t(t.time_since_epoch().count());
-    return true;
+#if ENG_POSIX_FILES
+    return stampPosix(locate(name), stamp, error);
+#else
+    return stampPortable(locate(name), stamp, error);
+#endif
 }
 
 bool stampAsset(const FileSource& source, const std::string& name, FileStamp& stamp, std::string& error) {
@@ -196,12 +235,7 @@ std::string FolderSource::locate(const std::string& name) const {
     return _folder + "/" + name;
 }
 
-const FileSource& assetFiles() {
-    std::lock_guard<std::mutex> lock(g_sourceMutex);
-    return *currentSource();
-}
-
-std::shared_ptr<const FileSource> sharedAssetFiles() {
+std::shared_ptr<const FileSource> assetFiles() {
     std::lock_guard<std::mutex> lock(g_sourceMutex);
     return currentSource();
 }

@@ -253,16 +253,7 @@ TextureCache* TextureCache::getInstance() {
     return &cache;
 }
 
-void TextureCache::setSearchPath(const std::string& dir) {
-    _dir = dir;
-    setAssetFiles(std::make_shared<FolderSource>(dir));
-}
-
-std::string TextureCache::fullPath(const std::string& file) const {
-    if (_dir.empty() || (!file.empty() && file[0] == '/')) return file;
-    if (_dir.back() == '/') return _dir + file;
-    return _dir + "/" + file;
-}
+void TextureCache::setSearchPath(const std::string& dir) { setAssetFiles(std::make_shared<FolderSource>(dir)); }
 
 Texture2D* TextureCache::addImage(const std::string& file) {
     if (file.empty()) return nullptr;
@@ -275,7 +266,7 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     std::string error;
     Texture2D* tex = nullptr;
     std::vector<uint8_t> bytes;
-    std::shared_ptr<const FileSource> files = sharedAssetFiles();
+    std::shared_ptr<const FileSource> files = assetFiles();
     if (readAsset(*files, file, Texture2D::kMaxFileBytes, bytes, error) &&
         decodePicture(bytes.data(), bytes.size(), w, h, rgba, error)) {
         tex = Texture2D::make(w, h, std::move(rgba), file);

@@ -289,7 +289,6 @@ TEST_F(AudioTest, IdsAreUniqueAndIncreaseFromOne) {
     frames(30);  // all over; ids are never handed out again
     EXPECT_EQ(audio()->playEffect("a.wav"), 5u);
     AudioEngine::reset();
-    audio()->setSearchPath(_assets.string());
     EXPECT_EQ(audio()->playEffect("a.wav"), 1u);  // a new player counts from 1 again
 }
 
@@ -592,7 +591,6 @@ TEST_F(DeviceAudioTest, WithoutADeviceItRecordsAndSaysSoOnce) {
     clearEvents();
     writeFile("a.wav", wav(0.5));
     AudioEngine::useDevice(true);
-    audio()->setSearchPath(_assets.string());
     EXPECT_FALSE(audio()->isUsingDevice());
     EXPECT_EQ(logsMentioning("sound device").size(), 1u);
     uint32_t id = audio()->playEffect("a.wav");

@@ -80,20 +80,25 @@ TEST_F(FilesTest, EveryKindOfBadFileHasItsOneReasonAndNothingBlocks) {
     makeFifo("fifo.bin");  // an ordinary open would wait for a writer for ever
     linkTo("zero.bin", "/dev/zero");
     linkTo("dangling.bin", (_assets / "nothing-here").string());
+    linkTo("loop.bin", "loop.bin");
+    const std::string loop = std::string("cannot be read (") + std::strerror(ELOOP) + ")";
     const struct {
         const char* name;
-        const char* reason;  // empty: read
+        std::string reason;  // empty: read
+        bool stamped;        // a stamp is had (the size reasons are the read's alone)
     } cases[] = {
-        {"good.bin", ""},
-        {"gone.bin", "missing"},
-        {"dangling.bin", "missing"},
-        {"empty.bin", "empty"},
-        {"big.bin", "too large (100 bytes, at most 64)"},
-        {"folder.bin", "not a regular file"},
-        {"fifo.bin", "not a regular file"},
-        {"zero.bin", "not a regular file"},
-        {"../good.bin", "refused (a \"..\" step leaves the asset folder)"},
-        {"/etc/passwd", "refused (absolute path)"},
+        {"good.bin", "", true},
+        {"gone.bin", "missing", false},
+        {"dangling.bin", "missing", false},
+        {"good.bin/inside", "missing", false},  // a path through a file
+        {"loop.bin", loop, false},
+        {"empty.bin", "empty", true},
+        {"big.bin", "too large (100 bytes, at most 64)", true},
+        {"folder.bin", "not a regular file", false},
+        {"fifo.bin", "not a regular file", false},
+        {"zero.bin", "not a regular file", false},
+        {"../good.bin", "refused (a \"..\" step leaves the asset folder)", false},
+        {"/etc/passwd", "refused (absolute path)", false},
     };
     FolderSource folder(_assets.string());
     for (const auto& c : cases) {
@@ -101,13 +106,21 @@ TEST_F(FilesTest, EveryKindOfBadFileHasItsOneReasonAndNothingBlocks) {
         std::vector<uint8_t> bytes{1, 2, 3};
         std::string error;
         const bool ok = readAsset(folder, c.name, 64, bytes, error);
-        EXPECT_EQ(ok, *c.reason == '\0');
+        EXPECT_EQ(ok, c.reason.empty());
         if (ok) {
             EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "twelve bytes");
         } else {
             EXPECT_EQ(error, c.reason);
             EXPECT_TRUE(bytes.empty());
         }
+        // A stamp of the same file tells the same reason.
+        FileStamp stamp;
+        std::string why;
+        EXPECT_EQ(stampAsset(folder, c.name, stamp, why), c.stamped);
+        if (c.stamped)
+            EXPECT_EQ(stamp.size, std::filesystem::file_size(path(c.name)));
+        else
+            EXPECT_EQ(why, c.reason);
     }
     // A path read directly takes the same checks.
     std::vector<uint8_t> bytes;
@@ -196,8 +209,7 @@ TEST_F(FilesTest, EveryReaderTakesItsFilesFromTheSourceItIsGiven) {
         memory->files[entry.path().filename().string()] = readAll(entry.path().string());
     std::filesystem::remove_all(_assets);
     std::filesystem::create_directories(_assets);
-    setAssetFiles(memory);
-    AudioEngine::getInstance()->setFileSource(memory);
+    setAssetFiles(memory);  // the one source: the clips come from it too
 
     Scene* scene = Scene::create();
     runScene(scene);
@@ -217,6 +229,54 @@ TEST_F(FilesTest, EveryReaderTakesItsFilesFromTheSourceItIsGiven) {
     memory->reads.clear();
     Sprite::create("../red.png");
     EXPECT_TRUE(memory->reads.empty());
+    setAssetFiles(nullptr);
+}
+
+// The source is set in one place: the player's clips follow it like every other reader.
+TEST_F(FilesTest, TheClipsFollowTheOneSourceWhenItChanges) {
+    writeWav("beep.mp3", 0.5);
+    EXPECT_NEAR(AudioEngine::getInstance()->getClipLength("beep.mp3"), 0.5, 1e-3);
+    auto memory = std::make_shared<MemorySource>();
+    memory->files["beep.mp3"] = testing_support::silentWav(1.25);
+    setAssetFiles(memory);
+    EXPECT_NEAR(AudioEngine::getInstance()->getClipLength("beep.mp3"), 1.25, 1e-3);
+    AudioEngine::getInstance()->playEffect("beep.mp3");
+    EXPECT_NE(std::find(memory->reads.begin(), memory->reads.end(), "beep.mp3"), memory->reads.end());
+    setAssetFiles(nullptr);
+}
+
+// A source replaced while a reader is between its stamp and its read: the reader finishes with
+// the source it started with, which lives until the reader lets it go.
+TEST_F(FilesTest, AReaderFinishesWithTheSourceItStartedWith) {
+    struct Swapping : MemorySource {
+        std::shared_ptr<const FileSource> next;
+        bool stamp(const std::string& name, FileStamp& s, std::string& error) const override {
+            if (next) setAssetFiles(std::exchange(const_cast<Swapping*>(this)->next, nullptr));
+            return MemorySource::stamp(name, s, error);
+        }
+    };
+    for (const char* file : {"font.TTF", "digits.fnt", "body.json"}) {
+        SCOPED_TRACE(file);
+        auto first = std::make_shared<Swapping>();
+        first->files["font.TTF"] = readAll("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+        first->files["digits.fnt"] =
+            "info face=\"d\" size=32\ncommon lineHeight=32 base=26 scaleW=64 scaleH=64 pages=1\n"
+            "page id=0 file=\"digits.png\"\nchars count=1\n"
+            "char id=49 x=0 y=0 width=10 height=20 xoffset=0 yoffset=0 xadvance=12 page=0\n";
+        first->files["body.json"] = R"({"bones":[{"name":"root"}],"animations":[{"name":"wave","duration":2}]})";
+        first->files["body.atlas"] = "";
+        first->next = std::make_shared<MemorySource>();  // holds nothing
+        std::weak_ptr<const FileSource> alive = first;
+        setAssetFiles(std::move(first));
+        if (std::string(file) == "font.TTF") {
+            EXPECT_TRUE(Label::createWithTTF("12", file, 30)->hasFont());
+        } else if (std::string(file) == "digits.fnt") {
+            Label::createWithBMFont(file, "1");
+        } else {
+            SkeletonAnimation::createWithJsonFile(file, "body.atlas", 1.0f);
+        }
+        EXPECT_TRUE(alive.expired()) << "the replaced source is let go once the reader is done";
+    }
     setAssetFiles(nullptr);
 }
 

@@ -26,7 +26,6 @@ void EngineTest::SetUp() {
     eng::TextureCache::getInstance()->setSearchPath(_assets.string());
     eng::AudioEngine::reset();
     eng::AudioEngine::useDevice(false);
-    eng::AudioEngine::getInstance()->setSearchPath(_assets.string());
     auto* d = eng::Director::getInstance();
     auto* view = eng::GLView::createHeadless(eng::Size(1024, 768));
     view->setDesignResolutionSize(1024, 768, eng::ResolutionPolicy::EXACT_FIT);

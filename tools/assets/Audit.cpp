@@ -239,13 +239,12 @@ AuditReport audit(const fs::path& dir, const std::vector<const assets::Entry*>& 
     r.present = int(inFolder.size());
 
     eng::TextureCache* textures = eng::TextureCache::getInstance();
-    const std::string previousPath = textures->getSearchPath();
+    const std::shared_ptr<const eng::FileSource> previousFiles = eng::assetFiles();
     textures->setSearchPath(dir.string());
     textures->removeAllTextures();
     // Clips are judged by the game's player, on no sound device.
     eng::AudioEngine::reset();
     eng::AudioEngine::useDevice(false);
-    eng::AudioEngine::getInstance()->setSearchPath(dir.string());
     {
         EngineLog log;
         Auditor a(dir, r);
@@ -286,7 +285,7 @@ AuditReport audit(const fs::path& dir, const std::vector<const assets::Entry*>& 
         eng::drainReleasePool();
     }
     textures->removeAllTextures();
-    textures->setSearchPath(previousPath);
+    eng::setAssetFiles(previousFiles);
     eng::AudioEngine::reset();
     return r;
 }

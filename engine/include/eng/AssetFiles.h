@@ -39,8 +39,8 @@ public:
     /// false with one of the reasons above.
     virtual bool read(const std::string& name, size_t maxBytes, std::vector<uint8_t>& bytes,
                       std::string& error) const = 0;
-    /// The stamp of `name`; false with the reason ("missing", "not a regular file") when it
-    /// cannot be read.
+    /// The stamp of `name`; false with the reason, in the same words a read of it would give
+    /// ("missing", "not a regular file", "cannot be read (<why>)"), when it cannot be read.
     virtual bool stamp(const std::string& name, FileStamp& stamp, std::string& error) const = 0;
     /// How log lines and caches name the file (its path in a folder).
     virtual std::string locate(const std::string& name) const = 0;
@@ -76,10 +76,14 @@ bool stampAsset(const FileSource& source, const std::string& name, FileStamp& st
 /// regular file, 1 to `maxBytes` bytes); special files are refused without blocking.
 bool readRegularFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes, std::string& error);
 
-/// The source the engine's pictures, skeletons, particle files and fonts are read from.
-/// TextureCache::setSearchPath sets a folder; a platform may set its own source.
-const FileSource& assetFiles();
-std::shared_ptr<const FileSource> sharedAssetFiles();
+/// The one source every reader of the engine takes its files from: pictures, clips, skeletons,
+/// particle files and fonts. What it returns is the caller's to hold: it stays alive for as
+/// long as the caller keeps it, also when another source is set meanwhile, so a reader that
+/// stamps a file and then reads it holds one snapshot across both.
+std::shared_ptr<const FileSource> assetFiles();
+/// Sets the source for every reader from now on (null: the current folder);
+/// TextureCache::setSearchPath sets a folder through it, a platform may set its own source.
+/// A reader that holds the previous one finishes with it.
 void setAssetFiles(std::shared_ptr<const FileSource> source);
 
 }  // namespace eng

@@ -10,8 +10,9 @@
 // that plays nothing but keeps time with each clip's real length. Asking for the device
 // when none opens logs one line and records instead.
 //
-// Clips are read from the search path folder by the names the game passes; a name that
-// would leave that folder (an absolute path, a ".." step) is refused like a missing clip.
+// Clips are read from the engine's one file source (AssetFiles.h, the asset folder that
+// TextureCache::setSearchPath sets) by the names the game passes; a name that would leave
+// that folder (an absolute path, a ".." step) is refused like a missing clip.
 // The clock of the sounds advances once a frame through the director.
 #pragma once
 
@@ -29,7 +30,7 @@ class FileSource;
 class AudioEngine;
 namespace audio {
 /// The bytes of a clip the player found (by the path it handed to its backend), read
-/// through the player's file source.
+/// through the engine's file source.
 bool readClipFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
 }  // namespace audio
 
@@ -78,11 +79,6 @@ public:
         std::string reason;
     };
     ClipCheck checkClip(const std::string& file);
-
-    /// Folder the clips are read from.
-    void setSearchPath(const std::string& dir);
-    /// Where the clips are read from (a folder, or a platform's packaged assets).
-    void setFileSource(std::shared_ptr<const FileSource> source);
 
     /// Starts mixing everything played from now on into a sound track, as a listener hears
     /// it (recording a run as video): each clip decoded from the clip folder, with its loop,

@@ -139,16 +139,12 @@ public:
     void removeUnusedTextures();
     size_t getTextureCount() const { return _textures.size(); }
 
-    /// Folder the pictures are read from (the asset folder); it becomes the engine's asset
-    /// file source (AssetFiles.h), which skeletons, particle files and fonts read from too.
+    /// Folder the asset files are read from: it becomes the engine's one file source
+    /// (AssetFiles.h), which pictures, clips, skeletons, particle files and fonts read from.
     void setSearchPath(const std::string& dir);
-    const std::string& getSearchPath() const { return _dir; }
-    /// Full path of an asset file (absolute names are kept as they are).
-    std::string fullPath(const std::string& file) const;
 
 private:
     TextureCache() = default;
-    std::string _dir;
     std::unordered_map<std::string, RefPtr<Texture2D>> _textures;
     std::unordered_set<std::string> _missing;
 };

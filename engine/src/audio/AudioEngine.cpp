@@ -74,7 +74,9 @@ struct AudioEngine::Impl {
     };
 
     std::unique_ptr<AudioBackend> backend;
-    std::shared_ptr<const FileSource> source = std::make_shared<FolderSource>("");
+    // The engine's file source (AssetFiles.h) the clips below were found in; when another
+    // source is set, what was learned of the old one's clips is forgotten.
+    std::shared_ptr<const FileSource> source;
     std::unordered_map<std::string, Clip> clips;  // by full path
     std::vector<Effect> effects;                  // ascending id
     Music music;
@@ -133,14 +135,25 @@ struct AudioEngine::Impl {
         director->addFrameHook(engine, [engine, token](float dt) { engine->update(dt); });
     }
 
-    std::string pathOf(const std::string& file) const { return source->locate(file); }
+    // The engine's file source now, held for one operation of the player.
+    const FileSource& files() {
+        std::shared_ptr<const FileSource> now = assetFiles();
+        if (now != source) {
+            source = std::move(now);
+            clips.clear();
+            decoded.clear();
+            undecodable.clear();
+        }
+        return *source;
+    }
 
     // The clip behind a file name, or null (logged once by name) when it is refused or
     // missing. Missing files are not remembered, so a clip that appears later is found.
     Clip* find(const std::string& file, std::string& path) {
         FileStamp stamp;
         std::string why;
-        if (!stampAsset(*source, file, stamp, why)) {
+        const FileSource& from = files();
+        if (!stampAsset(from, file, stamp, why)) {
             if (why.rfind("refused", 0) == 0)
                 logOnce("audio.refused:" + file, "audio: refusing clip \"" + file + "\" (" + why.substr(9, why.size() - 10) + ")");
             else if (why == "missing")
@@ -149,7 +162,7 @@ struct AudioEngine::Impl {
                 logOnce("audio.unreadable:" + file, "audio: cannot read clip \"" + file + "\" (" + why + ")");
             return nullptr;
         }
-        path = pathOf(file);
+        path = from.locate(file);
         auto it = clips.find(path);
         if (it != clips.end()) return &it->second;
         Clip clip;
@@ -161,7 +174,7 @@ struct AudioEngine::Impl {
     void probe(Clip& clip) {
         clip.probed = true;
         std::vector<uint8_t> bytes;
-        if (!readAsset(*source, clip.name, kMaxClipBytes, bytes, clip.reason)) return;
+        if (!readAsset(files(), clip.name, kMaxClipBytes, bytes, clip.reason)) return;
         audio::ClipProbe p = audio::probeClip(bytes.data(), bytes.size());
         if (p.result == audio::ClipProbe::Result::Length) {
             clip.known = true;
@@ -246,12 +259,6 @@ AudioEngine::~AudioEngine() {
 
 bool AudioEngine::isUsingDevice() const { return _impl->backend->isDevice(); }
 
-void AudioEngine::setSearchPath(const std::string& dir) { setFileSource(std::make_shared<FolderSource>(dir)); }
-
-void AudioEngine::setFileSource(std::shared_ptr<const FileSource> source) {
-    _impl->source = source ? std::move(source) : std::make_shared<FolderSource>("");
-}
-
 namespace audio {
 bool readClipFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
     bytes.clear();
@@ -259,13 +266,14 @@ bool readClipFile(const std::string& path, std::vector<uint8_t>& bytes, std::str
         error = "no audio player";
         return false;
     }
-    const AudioEngine::Impl& m = *g_instance->_impl;
+    AudioEngine::Impl& m = *g_instance->_impl;
+    const FileSource& from = m.files();
     auto it = m.clips.find(path);
     if (it == m.clips.end()) {
         error = "not a clip of the player";
         return false;
     }
-    return readAsset(*m.source, it->second.name, kMaxClipBytes, bytes, error);
+    return readAsset(from, it->second.name, kMaxClipBytes, bytes, error);
 }
 }  // namespace audio
 
@@ -359,7 +367,7 @@ AudioEngine::ClipCheck AudioEngine::checkClip(const std::string& file) {
     Impl& m = *_impl;
     ClipCheck check;
     FileStamp stamp;
-    if (!stampAsset(*m.source, file, stamp, check.reason)) return check;
+    if (!stampAsset(m.files(), file, stamp, check.reason)) return check;
     std::string path;
     Impl::Clip* clip = m.find(file, path);
     if (!clip) return check;

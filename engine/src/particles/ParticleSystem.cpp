@@ -35,7 +35,7 @@ Color4F randomColor(const Color4F& base, const Color4F& variance) {
 /// Reads a particle file from the asset folder, with the reason when it cannot be used.
 bool loadConfig(const std::string& file, ParticleConfig& out, std::string& why) {
     std::vector<uint8_t> bytes;
-    if (!readAsset(assetFiles(), file, ParticleConfig::MAX_FILE_BYTES, bytes, why)) return false;
+    if (!readAsset(*assetFiles(), file, ParticleConfig::MAX_FILE_BYTES, bytes, why)) return false;
     return ParticleConfig::parse(std::string(bytes.begin(), bytes.end()), out, why);
 }
 
@@ -50,7 +50,7 @@ Texture2D* findTexture(const std::string& plist, const std::string& name) {
     for (const std::string& c : candidates) {
         FileStamp stamp;
         std::string error;
-        if (stampAsset(assetFiles(), c, stamp, error)) return cache->addImage(c);
+        if (stampAsset(*assetFiles(), c, stamp, error)) return cache->addImage(c);
     }
     return nullptr;
 }

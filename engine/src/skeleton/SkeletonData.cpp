@@ -22,8 +22,7 @@ std::unordered_map<std::string, SkeletonData*>& cache() {
 
 // Identity of a file for the cache: where it is, its size and modification time, so that a
 // file rewritten on disk is read again.
-std::string fileStamp(const std::string& file) {
-    const FileSource& files = assetFiles();
+std::string fileStamp(const FileSource& files, const std::string& file) {
     FileStamp stamp;
     std::string error;
     if (!stampAsset(files, file, stamp, error)) return files.locate(file) + "|?";
@@ -32,17 +31,19 @@ std::string fileStamp(const std::string& file) {
 
 }  // namespace
 
-std::string SkeletonLoader::readFile(const std::string& file, size_t maxBytes) {
+std::string SkeletonLoader::readFile(const FileSource& files, const std::string& file, size_t maxBytes) {
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!readAsset(assetFiles(), file, maxBytes, bytes, error)) throw Error{error};
+    if (!readAsset(files, file, maxBytes, bytes, error)) throw Error{error};
     return std::string(bytes.begin(), bytes.end());
 }
 
 SkeletonData* SkeletonData::load(const std::string& jsonFile, const std::string& atlasFile, float scale) {
     char scaleText[32];
     std::snprintf(scaleText, sizeof scaleText, "%a", double(scale));
-    std::string key = fileStamp(jsonFile) + "\n" + fileStamp(atlasFile) + "\n" + scaleText;
+    // One snapshot of the source for the stamps the cache knows the files by and the reads.
+    const std::shared_ptr<const FileSource> files = assetFiles();
+    std::string key = fileStamp(*files, jsonFile) + "\n" + fileStamp(*files, atlasFile) + "\n" + scaleText;
     auto found = cache().find(key);
     if (found != cache().end()) return found->second;
 
@@ -54,10 +55,10 @@ SkeletonData* SkeletonData::load(const std::string& jsonFile, const std::string&
     }
     std::string stage = "skeleton '" + jsonFile + "'";
     try {
-        std::string jsonText = SkeletonLoader::readFile(jsonFile, SkeletonLoader::kMaxJsonBytes);
+        std::string jsonText = SkeletonLoader::readFile(*files, jsonFile, SkeletonLoader::kMaxJsonBytes);
         std::string atlasText;
         try {
-            atlasText = SkeletonLoader::readFile(atlasFile, SkeletonLoader::kMaxAtlasBytes);
+            atlasText = SkeletonLoader::readFile(*files, atlasFile, SkeletonLoader::kMaxAtlasBytes);
         } catch (const SkeletonLoader::Error& e) {
             throw SkeletonLoader::Error{"atlas '" + atlasFile + "': " + e.reason};
         }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 
+#include "eng/AssetFiles.h"
 #include "eng/Skeleton.h"
 
 namespace eng {
@@ -31,9 +32,9 @@ public:
     static constexpr size_t kMaxRegions = 65536;
     static constexpr size_t kMaxLineBytes = 4096;
 
-    /// Reads a whole asset file (by its asset name) of at most `maxBytes` through the
-    /// engine's file source; throws Error with the file layer's reason.
-    static std::string readFile(const std::string& path, size_t maxBytes);
+    /// Reads a whole asset file (by its asset name) of at most `maxBytes` from `files` (the
+    /// engine's file source, held for the whole load); throws Error with the file layer's reason.
+    static std::string readFile(const FileSource& files, const std::string& path, size_t maxBytes);
     /// Fills the pages and regions from atlas text; pages are found beside `atlasFile`.
     static void parseAtlas(SkeletonData& data, const std::string& text, const std::string& atlasFile);
     /// Fills bones, slots, skins and animations from skeleton JSON text (atlas parsed first).

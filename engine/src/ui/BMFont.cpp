@@ -267,7 +267,9 @@ std::shared_ptr<const BMFont> BMFont::get(const std::string& file, std::string& 
     };
     static auto* cache = new std::unordered_map<std::string, Entry>();
 
-    const FileSource& source = assetFiles();
+    // One snapshot of the source for the stamp and the read.
+    const std::shared_ptr<const FileSource> held = assetFiles();
+    const FileSource& source = *held;
     std::string path = source.locate(file);
     FileStamp stamp;
     if (!stampAsset(source, file, stamp, error)) {

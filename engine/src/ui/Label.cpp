@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "eng/AssetFiles.h"
 #include "eng/Log.h"
 #include "eng/Renderer.h"
 #include "ui/BMFont.h"
@@ -19,7 +20,7 @@ namespace {
 constexpr int kMaxTextPixels = Texture2D::kMaxSide;
 
 void reportFont(const std::string& fontFile, const std::string& reason) {
-    logOnce("label-font:" + TextureCache::getInstance()->fullPath(fontFile),
+    logOnce("label-font:" + assetFiles()->locate(fontFile),
             "Label: font '" + fontFile + "' cannot be used: " + reason);
 }
 

@@ -144,7 +144,9 @@ std::shared_ptr<TTFFont> TTFFont::get(const std::string& file, int pointSize, st
     };
     static auto* files = new std::unordered_map<std::string, FileEntry>();
 
-    const FileSource& source = assetFiles();
+    // One snapshot of the source for the stamp and the read.
+    const std::shared_ptr<const FileSource> held = assetFiles();
+    const FileSource& source = *held;
     std::string path = source.locate(file);
     FileStamp stamp;
     if (!stampAsset(source, file, stamp, error)) {
