@@ -216,6 +216,15 @@ std::string widePng() {
     return gen::encodePng(img);
 }
 
+// The page line of a bitmap font or an atlas names its picture one folder up ("../font_3.png").
+void pageOutside(const fs::path& file, const std::string& before) {
+    std::string text = readFile(file);
+    const size_t at = text.find(before + fs::path(file).stem().string() + ".png");
+    ASSERT_NE(at, std::string::npos) << file;
+    text.insert(at + before.size(), "../");
+    writeFile(file, text);
+}
+
 void rewriteSkeleton(const fs::path& json, const std::function<void(nlohmann::ordered_json&)>& change) {
     auto j = nlohmann::ordered_json::parse(readFile(json));
     change(j);
@@ -247,6 +256,12 @@ TEST_F(TinyPack, EachKindOfFaultIsFoundAlone) {
          &AuditReport::broken, "ARLRDBD.TTF", ""},
         {"bitmap font page missing", [](const fs::path& d) { fs::remove(d / "font_3.png"); }, &AuditReport::missing,
          "font_3.png", "font_3.fnt"},
+        // A page outside the pack: the file to fix is the one that names it, for a bitmap
+        // font as for a skeleton's atlas.
+        {"bitmap font page outside the pack", [](const fs::path& d) { pageOutside(d / "font_3.fnt", "file=\""); },
+         &AuditReport::broken, "font_3.fnt", "'../font_3.png'"},
+        {"atlas page outside the pack", [](const fs::path& d) { pageOutside(d / "bird.atlas", "page "); },
+         &AuditReport::broken, "bird.json", "atlas 'bird.atlas' line 2: page '../bird.png'"},
         {"clip that is no MP3", [](const fs::path& d) { writeFile(d / "btn.mp3", "RIFF....not audio at all"); },
          &AuditReport::broken, "btn.mp3", "unknown format"},
         {"WAV cut short",

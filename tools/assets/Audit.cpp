@@ -176,8 +176,11 @@ public:
         std::string text;
         if (!read(e.file, eng::Label::kMaxBitmapFontBytes, text)) return;
         // Pages first: a page that is missing or broken is the one finding, not the font too.
+        // A page named outside the pack is the font's own fault (the game refuses the font
+        // for it), so the font is the file to fix and the engine's reason names the page.
         const size_t before = _r.missing.size() + _r.broken.size();
-        for (const std::string& page : fntPages(text)) namedPicture(page, e.file, "page picture");
+        for (const std::string& page : fntPages(text))
+            if (eng::assetNameRefusal(page).empty()) namedPicture(page, e.file, "page picture");
         if (_r.missing.size() + _r.broken.size() != before) return;
         log.clear();
         // The digits the game writes with it: every one must be in the font.
