@@ -501,6 +501,27 @@ TEST_F(RenderTest, SmallTurnedPicturesAreDrawnAllOverTheFrame) {
     }
 }
 
+TEST_F(RenderTest, PicturesArePremultipliedToTheNearestLevel) {
+    // Each channel times alpha rounds to the nearest level (128 at alpha 1 keeps 1 level,
+    // 200 at alpha 200 gives 157): rounding down would darken part-transparent edges.
+    const struct { uint8_t c, a, expected; } cases[] = {{128, 1, 1}, {200, 200, 157}, {1, 128, 1}, {90, 170, 60}, {255, 77, 77}};
+    std::vector<uint8_t> px;
+    for (auto c : cases) px.insert(px.end(), {c.c, c.c, c.c, c.a});
+    Sprite* s = Sprite::createWithTexture(Texture2D::createWithPixels(int(std::size(cases)), 1, std::move(px), "alpha"), "alpha");
+    s->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    _scene->addChild(s);
+    Director::getInstance()->drawScene();
+    Renderer::FrameView frame;
+    ASSERT_TRUE(_renderer->peekFrame(frame));
+    const uint8_t* bottomRow = frame.pixels + size_t(frame.height - 1) * size_t(frame.stride);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(std::to_string(cases[i].c) + " at alpha " + std::to_string(cases[i].a));
+        // Over opaque black the frame keeps the premultiplied colour.
+        EXPECT_EQ(bottomRow[i * 4], cases[i].expected);
+        EXPECT_EQ(bottomRow[i * 4 + 2], cases[i].expected);
+    }
+}
+
 TEST_F(RenderTest, TrianglesLandWhereTheirVerticesSay) {
     std::vector<Renderer::Vertex> solid = {
         {0, 0, 0, 0, kRed},

@@ -5,8 +5,9 @@
 // view's design-to-pixel scale and flips y: x_px = x * scaleX, y_px = height - y * scaleY
 // (pixel rows counted from the top). A quad that stays upright and unskewed after the
 // transform (a negative scale is a flip) goes to the backend as a rectangle copy, snapped
-// to whole pixels; anything rotated or skewed goes as two textured triangles. Drawing
-// blends with straight alpha; opacity and colour multiply the picture.
+// to whole pixels; anything rotated or skewed goes as one turned quad: the software frame
+// fills it span by span through its inverse map, SDL's renderers draw it as two textured
+// triangles. Drawing blends with straight alpha; opacity and colour multiply the picture.
 //
 // Drawing is immediate: each call is in the backend's queue when it returns, so a custom
 // command runs at its place in the drawing order and sees everything drawn before it.
@@ -67,8 +68,8 @@ public:
     virtual void endFrame() = 0;
     /// Reads the current frame's pixels (RGBA8, top row first).
     virtual bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
-    /// Writes the current frame as a PNG file.
-    virtual bool saveScreenshot(const std::string& path) = 0;
+    /// Writes the current frame (as readPixels gives it) as a PNG file.
+    virtual bool saveScreenshot(const std::string& path);
 
     /// The frame's own memory, for readers that convert it themselves (the video recorder):
     /// 32-bit pixels, B, G, R, A in memory order, premultiplied, top row first.

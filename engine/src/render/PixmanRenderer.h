@@ -3,19 +3,22 @@
 //
 // The frame is 32-bit premultiplied pixels (B, G, R, A in memory). A picture is converted
 // once to premultiplied pixels the first time any of these renderers draws it, and that
-// copy is shared by all of them (it lives with the texture, under one key); each part of a
-// picture that is drawn (an atlas region, a glyph) gets its own small pixman image over the
-// same pixels, made once.
+// copy is shared by all of them (PixmanPictures.h).
 //
 // A quad is one affine map from the picture's texels to frame pixels:
 //  - upright (no turn, no skew): snapped to whole pixels as a rectangle copy; at its own size
-//    a plain copy, else scaled onto the snapped box (edge texels padded outwards);
-//  - anything else: filled row by row through the inverse map (AffineFill.h), each row
-//    only over the pixels the quad covers, the picture's outside transparent.
+//    a plain copy, else scaled onto the snapped box (edge texels padded outwards)
+//    (PixmanUpright.cpp);
+//  - anything else: filled span by span through the inverse map (AffineFill.h), each row
+//    only over the pixels the quad covers, the picture's outside transparent
+//    (PixmanTurned.cpp).
+// Both keep copies of a part drawn at another size (PixmanCopies.cpp). Triangles that make a
+// quad go the same way; other triangles go through pixman's rasteriser (PixmanTriangles.cpp).
 // Sampling follows the texture's scale mode (nearest or bilinear). Opacity is a solid mask;
 // a colour tint is a component-alpha mask, drawn in two steps so the tint colours the picture
 // without making it see-through: the frame is first cut by the picture's coverage, then the
-// tinted picture is added. Additive blending adds the tinted picture.
+// tinted picture is added. Additive blending adds the tinted picture. The frame is read back
+// straight or as its own memory (PixmanReadBack.cpp).
 #pragma once
 
 #include <pixman.h>
@@ -51,7 +54,6 @@ public:
     void drawTriangles(Texture2D* tex, const std::vector<Vertex>& vertices, const AffineTransform& transform) override;
     void endFrame() override {}
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
-    bool saveScreenshot(const std::string& path) override;
     Color4B readPixel(int x, int y) override;
     bool peekFrame(FrameView& out) override;
     int getPixelWidth() const override { return _w; }
@@ -70,6 +72,12 @@ private:
     };
     /// Draws `part` (sw x sh texels of `tex`) through `m`, tinted and faded.
     void paint(Texture2D* tex, Part* part, int sw, int sh, const Map& m, const Color3B& color, uint8_t opacity);
+    /// paint for a quad that is neither turned nor skewed: a rectangle copy.
+    void paintUpright(Texture2D* tex, Part* part, int sw, int sh, const Map& m, const Color3B& color,
+                      uint8_t opacity);
+    /// paint for a turned or skewed quad: filled through the inverse map.
+    void paintTurned(Texture2D* tex, Part* part, int sw, int sh, const Map& m, const Color3B& color,
+                     uint8_t opacity);
     /// Composites `src` over the box, with the opacity and tint masks the colour asks for.
     void composite(pixman_image_t* src, int x, int y, int w, int h, int srcX, int srcY, const Color3B& color,
                    uint8_t opacity, bool cover);

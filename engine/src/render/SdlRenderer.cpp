@@ -1,7 +1,5 @@
 #include "render/SdlRenderer.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -604,21 +602,6 @@ Color4B SdlRenderer::readPixel(int x, int y) {
         if (SDL_RenderReadPixels(_sdl, &r, SDL_PIXELFORMAT_RGBA32, px, 4) != 0) return Color4B{0, 0, 0, 0};
     }
     return Color4B{px[0], px[1], px[2], px[3]};
-}
-
-bool SdlRenderer::saveScreenshot(const std::string& path) {
-    if (_surface) {
-        SDL_RenderFlush(_sdl);
-        return IMG_SavePNG(_surface, path.c_str()) == 0;
-    }
-    std::vector<uint8_t> rgba;
-    int w = 0, h = 0;
-    if (!readPixels(rgba, w, h)) return false;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!s) return false;
-    bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-    SDL_FreeSurface(s);
-    return ok;
 }
 
 }  // namespace eng

@@ -51,7 +51,6 @@ public:
     void drawTriangles(Texture2D* tex, const std::vector<Vertex>& vertices, const AffineTransform& transform) override;
     void endFrame() override;
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
-    bool saveScreenshot(const std::string& path) override;
     Color4B readPixel(int x, int y) override;
     void render() override;
     int getPixelWidth() const override { return _w; }

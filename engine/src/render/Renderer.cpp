@@ -1,5 +1,12 @@
-#include "eng/Node.h"
+// What every renderer does the same way: drawing a node tree, reading one pixel, running
+// a command in the drawing order and writing a screenshot, all on top of its own drawing and
+// read-back.
 #include "eng/Renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "eng/Node.h"
 
 namespace eng {
 
@@ -13,6 +20,17 @@ Color4B Renderer::readPixel(int x, int y) {
     if (!readPixels(rgba, w, h) || x < 0 || y < 0 || x >= w || y >= h) return Color4B{0, 0, 0, 0};
     const uint8_t* p = rgba.data() + (size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4u;
     return Color4B{p[0], p[1], p[2], p[3]};
+}
+
+bool Renderer::saveScreenshot(const std::string& path) {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!readPixels(rgba, w, h)) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
 }
 
 // Drawing is immediate, so a command's place in the drawing order is now.
