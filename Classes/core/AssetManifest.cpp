@@ -17,8 +17,8 @@ struct Size {
 };
 
 // One row of the source table: a single file, or a numbered family written out over its
-// range. Sizes, texts and clip lengths that change with the number come from small tables
-// indexed by the (first) number.
+// range. Sizes that change with the number come from small tables indexed by the (first)
+// number.
 struct Row {
     const char* name;  // file name, or a printf format with one or two %d, or one %c
     Kind kind;
@@ -28,49 +28,12 @@ struct Row {
     int first2 = 0, last2 = 0;           // range of the second number
     int (*last2Of)(int) = nullptr;       // end of the second range, by the first number
     const Size* sizes = nullptr;         // picture size by the first number
-    const char* text = nullptr;          // what a voice clip says
-    const char* const* texts = nullptr;  // ... by the first number
     float max = 0.0f;                    // longest the game plays the clip
     const SkeletonNeeds* skeleton = nullptr;
     const char* namedBy = nullptr;  // a page named by this atlas or bitmap font
     bool optional = false;
     bool letter = false;  // %c stands for the letter 'A' + n - 1
 };
-
-// --- what the voice clips say ---------------------------------------------------------------
-
-constexpr const char* kNumberWords[21] = {"",         "one",      "two",      "three",   "four",    "five",
-                                          "six",      "seven",    "eight",    "nine",    "ten",     "eleven",
-                                          "twelve",   "thirteen", "fourteen", "fifteen", "sixteen", "seventeen",
-                                          "eighteen", "nineteen", "twenty"};
-// The object of each number: the counting pictures show it and its clip names it.
-constexpr const char* kObjectPhrases[21] = {"",
-                                            "one sun",
-                                            "two apples",
-                                            "three balls",
-                                            "four stars",
-                                            "five hearts",
-                                            "six flowers",
-                                            "seven fish",
-                                            "eight cars",
-                                            "nine eggs",
-                                            "ten leaves",
-                                            "eleven kites",
-                                            "twelve drops",
-                                            "thirteen moons",
-                                            "fourteen bells",
-                                            "fifteen cups",
-                                            "sixteen hats",
-                                            "seventeen boats",
-                                            "eighteen ducks",
-                                            "nineteen shells",
-                                            "twenty bees"};
-constexpr const char* kNegativePhrases[6] = {"",
-                                             "Oops, try again",
-                                             "Not quite, try again",
-                                             "Let's try once more",
-                                             "That's not it. Have another go!",
-                                             "Almost! Try again"};
 
 // --- picture sizes that change with the number ----------------------------------------------
 
@@ -143,35 +106,35 @@ const Row kRows[] = {
     {.name = "GameComplete2.plist", .kind = X, .group = "shared"},
     {.name = "BallonBlast.plist", .kind = X, .group = "shared"},
     {.name = "btn.mp3", .kind = S, .group = "shared"},
-    {.name = "%d.mp3", .kind = V, .group = "shared", .first = 1, .last = 20, .texts = kNumberWords},
-    {.name = "%d_1.mp3", .kind = V, .group = "shared", .first = 1, .last = 20, .texts = kObjectPhrases},
-    {.name = "negative_%d.mp3", .kind = V, .group = "shared", .first = 1, .last = 5, .texts = kNegativePhrases},
-    {.name = "Awesome.mp3", .kind = V, .group = "shared", .text = "Awesome!"},
-    {.name = "Great Effort.mp3", .kind = V, .group = "shared", .text = "Great effort!"},
-    {.name = "Bravo.mp3", .kind = V, .group = "shared", .text = "Bravo!"},
-    {.name = "Amazing Effort.mp3", .kind = V, .group = "shared", .text = "Amazing effort!"},
-    {.name = "Superb.mp3", .kind = V, .group = "shared", .text = "Superb!"},
-    {.name = "Excellent.mp3", .kind = V, .group = "shared", .text = "Excellent!"},
-    {.name = "Very Good.mp3", .kind = V, .group = "shared", .text = "Very good!"},
-    {.name = "Marvellous.mp3", .kind = V, .group = "shared", .text = "Marvellous!"},
-    {.name = "Nice Going.mp3", .kind = V, .group = "shared", .text = "Nice going!"},
-    {.name = "Wonderful.mp3", .kind = V, .group = "shared", .text = "Wonderful!"},
-    {.name = "Great.mp3", .kind = V, .group = "shared", .text = "Great!"},
-    {.name = "Keep it up.mp3", .kind = V, .group = "shared", .text = "Keep it up!"},
-    {.name = "Brilliant.mp3", .kind = V, .group = "shared", .text = "Brilliant!"},
-    {.name = "Remarkable.mp3", .kind = V, .group = "shared", .text = "Remarkable!"},
-    {.name = "Bingo.mp3", .kind = V, .group = "shared", .text = "Bingo!"},
-    {.name = "Outstanding.mp3", .kind = V, .group = "shared", .text = "Outstanding!"},
-    {.name = "Incredible.mp3", .kind = V, .group = "shared", .text = "Incredible!"},
-    {.name = "Fantabulous.mp3", .kind = V, .group = "shared", .text = "Fantabulous!"},
-    {.name = "Lovely.mp3", .kind = V, .group = "shared", .text = "Lovely!"},
-    {.name = "You did it.mp3", .kind = V, .group = "shared", .text = "You did it!"},
-    {.name = "Outstanding performance.mp3", .kind = V, .group = "shared", .text = "Outstanding performance!"},
-    {.name = "Super Job.mp3", .kind = V, .group = "shared", .text = "Super job!"},
-    {.name = "Fantastic job.mp3", .kind = V, .group = "shared", .text = "Fantastic job!"},
-    {.name = "Good Job.mp3", .kind = V, .group = "shared", .text = "Good job!"},
-    {.name = "happy_6.mp3", .kind = V, .group = "shared", .text = "Yippee!"},
-    {.name = "happy_7.mp3", .kind = V, .group = "shared", .text = "Hooray!"},
+    {.name = "%d.mp3", .kind = V, .group = "shared", .first = 1, .last = 20},
+    {.name = "%d_1.mp3", .kind = V, .group = "shared", .first = 1, .last = 20},
+    {.name = "negative_%d.mp3", .kind = V, .group = "shared", .first = 1, .last = 5},
+    {.name = "Awesome.mp3", .kind = V, .group = "shared"},
+    {.name = "Great Effort.mp3", .kind = V, .group = "shared"},
+    {.name = "Bravo.mp3", .kind = V, .group = "shared"},
+    {.name = "Amazing Effort.mp3", .kind = V, .group = "shared"},
+    {.name = "Superb.mp3", .kind = V, .group = "shared"},
+    {.name = "Excellent.mp3", .kind = V, .group = "shared"},
+    {.name = "Very Good.mp3", .kind = V, .group = "shared"},
+    {.name = "Marvellous.mp3", .kind = V, .group = "shared"},
+    {.name = "Nice Going.mp3", .kind = V, .group = "shared"},
+    {.name = "Wonderful.mp3", .kind = V, .group = "shared"},
+    {.name = "Great.mp3", .kind = V, .group = "shared"},
+    {.name = "Keep it up.mp3", .kind = V, .group = "shared"},
+    {.name = "Brilliant.mp3", .kind = V, .group = "shared"},
+    {.name = "Remarkable.mp3", .kind = V, .group = "shared"},
+    {.name = "Bingo.mp3", .kind = V, .group = "shared"},
+    {.name = "Outstanding.mp3", .kind = V, .group = "shared"},
+    {.name = "Incredible.mp3", .kind = V, .group = "shared"},
+    {.name = "Fantabulous.mp3", .kind = V, .group = "shared"},
+    {.name = "Lovely.mp3", .kind = V, .group = "shared"},
+    {.name = "You did it.mp3", .kind = V, .group = "shared"},
+    {.name = "Outstanding performance.mp3", .kind = V, .group = "shared"},
+    {.name = "Super Job.mp3", .kind = V, .group = "shared"},
+    {.name = "Fantastic job.mp3", .kind = V, .group = "shared"},
+    {.name = "Good Job.mp3", .kind = V, .group = "shared"},
+    {.name = "happy_6.mp3", .kind = V, .group = "shared"},
+    {.name = "happy_7.mp3", .kind = V, .group = "shared"},
     {.name = "all_complete.mp3", .kind = S, .group = "shared", .max = 5.0f},
     {.name = "task_complete.mp3", .kind = S, .group = "shared", .max = 5.0f},
     {.name = "%c1.mp3", .kind = S, .group = "shared", .first = 1, .last = 20, .letter = true},
@@ -210,7 +173,7 @@ const Row kRows[] = {
     {.name = "cat_%d.png", .kind = P, .group = "title", .w = 150, .h = 180, .first = 1, .last = 2},
     {.name = "monkey_%d.png", .kind = P, .group = "title", .w = 150, .h = 260, .first = 1, .last = 2},
     {.name = "main_bg.mp3", .kind = M, .group = "title"},
-    {.name = "Tilkoland.mp3", .kind = V, .group = "title", .text = "Welcome to Tilkoland!", .max = 3.0f},
+    {.name = "Tilkoland.mp3", .kind = V, .group = "title", .max = 3.0f},
     {.name = "cat.mp3", .kind = S, .group = "title"},
     {.name = "box.mp3", .kind = S, .group = "title"},
     {.name = "monkey.WAV", .kind = S, .group = "title"},
@@ -311,25 +274,25 @@ const Row kRows[] = {
     {.name = "tree_particle_%d.plist", .kind = X, .group = "world_map", .first = 1, .last = 5},
     {.name = "world_day.mp3", .kind = M, .group = "world_map"},
     {.name = "world_night.mp3", .kind = M, .group = "world_map"},
-    {.name = "Hello Kids.mp3", .kind = V, .group = "world_map", .text = "Hello kids!", .max = 1.15f},
-    {.name = "I am Tilko.mp3", .kind = V, .group = "world_map", .text = "I am Tilko.", .max = 1.37f},
-    {.name = "I hope you will enjoy my company.mp3", .kind = V, .group = "world_map", .text = "I hope you will enjoy my company.", .max = 2.35f},
-    {.name = "Lets start the ride and find a game for you.mp3", .kind = V, .group = "world_map", .text = "Let's start the ride and find a game for you.", .max = 3.14f},
-    {.name = "Let us try a new game today.mp3", .kind = V, .group = "world_map", .text = "Let us try a new game today.", .max = 2.47f},
-    {.name = "Lets visit my amazing numbers world.mp3", .kind = V, .group = "world_map", .text = "Let's visit my amazing numbers world.", .max = 2.71f},
-    {.name = "Lets go on ride and choose a game for you.mp3", .kind = V, .group = "world_map", .text = "Let's go on a ride and choose a game for you.", .max = 2.78f},
-    {.name = "Ta-Da I am glad to see you back..mp3", .kind = V, .group = "world_map", .text = "Ta-da! I am glad to see you back.", .max = 2.4f},
-    {.name = "Select the game you wish to enjoy.mp3", .kind = V, .group = "world_map", .text = "Select the game you wish to enjoy.", .max = 2.81f},
-    {.name = "Lets play and have fun.mp3", .kind = V, .group = "world_map", .text = "Let's play and have fun!", .max = 1.99f},
-    {.name = "1_number_write.mp3", .kind = V, .group = "world_map", .text = "Number writing"},
-    {.name = "2_number_counting.mp3", .kind = V, .group = "world_map", .text = "Number counting"},
-    {.name = "3_tap_number.mp3", .kind = V, .group = "world_map", .text = "Balloon pop"},
-    {.name = "4_touch_number.mp3", .kind = V, .group = "world_map", .text = "Touch the number"},
-    {.name = "5_object_counting.mp3", .kind = V, .group = "world_map", .text = "Object counting"},
-    {.name = "6_7_touch_min_max_number.mp3", .kind = V, .group = "world_map", .text = "Biggest and smallest"},
-    {.name = "8_find_missing_number.mp3", .kind = V, .group = "world_map", .text = "Find the missing number"},
-    {.name = "9_memory_phone.mp3", .kind = V, .group = "world_map", .text = "Memory game"},
-    {.name = "10_scooter_ride.mp3", .kind = V, .group = "world_map", .text = "Scooter ride"},
+    {.name = "Hello Kids.mp3", .kind = V, .group = "world_map", .max = 1.15f},
+    {.name = "I am Tilko.mp3", .kind = V, .group = "world_map", .max = 1.37f},
+    {.name = "I hope you will enjoy my company.mp3", .kind = V, .group = "world_map", .max = 2.35f},
+    {.name = "Lets start the ride and find a game for you.mp3", .kind = V, .group = "world_map", .max = 3.14f},
+    {.name = "Let us try a new game today.mp3", .kind = V, .group = "world_map", .max = 2.47f},
+    {.name = "Lets visit my amazing numbers world.mp3", .kind = V, .group = "world_map", .max = 2.71f},
+    {.name = "Lets go on ride and choose a game for you.mp3", .kind = V, .group = "world_map", .max = 2.78f},
+    {.name = "Ta-Da I am glad to see you back..mp3", .kind = V, .group = "world_map", .max = 2.4f},
+    {.name = "Select the game you wish to enjoy.mp3", .kind = V, .group = "world_map", .max = 2.81f},
+    {.name = "Lets play and have fun.mp3", .kind = V, .group = "world_map", .max = 1.99f},
+    {.name = "1_number_write.mp3", .kind = V, .group = "world_map"},
+    {.name = "2_number_counting.mp3", .kind = V, .group = "world_map"},
+    {.name = "3_tap_number.mp3", .kind = V, .group = "world_map"},
+    {.name = "4_touch_number.mp3", .kind = V, .group = "world_map"},
+    {.name = "5_object_counting.mp3", .kind = V, .group = "world_map"},
+    {.name = "6_7_touch_min_max_number.mp3", .kind = V, .group = "world_map"},
+    {.name = "8_find_missing_number.mp3", .kind = V, .group = "world_map"},
+    {.name = "9_memory_phone.mp3", .kind = V, .group = "world_map"},
+    {.name = "10_scooter_ride.mp3", .kind = V, .group = "world_map"},
     {.name = "4_tn_ballon_wall_tap.mp3", .kind = S, .group = "shared", .max = 0.47f},
     {.name = "4_tn_ballon_pop.mp3", .kind = S, .group = "shared", .max = 0.63f},
     {.name = "scooter.mp3", .kind = S, .group = "world_map", .max = 1.01f},
@@ -358,11 +321,11 @@ const Row kRows[] = {
     {.name = "character_%d_2_%d.png", .kind = P, .group = "tracing", .w = tracing::kArtWidth, .h = tracing::kArtHeight, .first = 1, .last = 20, .first2 = 1, .last2Of = piecesOf},
     {.name = "write.mp3", .kind = S, .group = "tracing"},
     {.name = "1_nw_write.mp3", .kind = S, .group = "shared", .max = 0.78f},
-    {.name = "1_nw_Lets learn to write numbers.mp3", .kind = V, .group = "tracing", .text = "Let's learn to write numbers."},
-    {.name = "1_nw_Lets write numbers.mp3", .kind = V, .group = "tracing", .text = "Let's write numbers."},
+    {.name = "1_nw_Lets learn to write numbers.mp3", .kind = V, .group = "tracing"},
+    {.name = "1_nw_Lets write numbers.mp3", .kind = V, .group = "tracing"},
     {.name = "bg_select_number.png", .kind = P, .group = "tracing_picker", .w = 640, .h = 500},
     {.name = "1_nw_bg.mp3", .kind = M, .group = "tracing_picker"},
-    {.name = "1_nw_Select a number.mp3", .kind = V, .group = "shared", .text = "Select a number.", .max = 5.0f},
+    {.name = "1_nw_Select a number.mp3", .kind = V, .group = "shared", .max = 5.0f},
 
     // --- number counting and its picker ---
     {.name = "number_count_bg_back.png", .kind = P, .group = "counting", .w = 1024, .h = 768},
@@ -372,9 +335,9 @@ const Row kRows[] = {
     {.name = "balloon_pop_counting.png", .kind = P, .group = "shared", .w = 480, .h = 470},
     {.name = "count_numbers_letter_%d.png", .kind = P, .group = "counting", .w = 44, .h = 44, .first = 1, .last = 20},
     {.name = "number_counting_cloud_%d.png", .kind = P, .group = "counting", .w = 220, .h = 120, .first = 1, .last = 3},
-    {.name = "Count.mp3", .kind = V, .group = "counting", .text = "Let's count!", .max = 1.14f},
-    {.name = "2_nc_Lets count the objects.mp3", .kind = V, .group = "counting", .text = "Let's count the objects."},
-    {.name = "2_nc_touch the object.mp3", .kind = V, .group = "counting", .text = "Touch the objects."},
+    {.name = "Count.mp3", .kind = V, .group = "counting", .max = 1.14f},
+    {.name = "2_nc_Lets count the objects.mp3", .kind = V, .group = "counting"},
+    {.name = "2_nc_touch the object.mp3", .kind = V, .group = "counting"},
     {.name = "2_nc_bg.mp3", .kind = M, .group = "counting_picker"},
 
     // --- balloon pop ---
@@ -384,7 +347,7 @@ const Row kRows[] = {
     {.name = "balloon_capital_%d.png", .kind = P, .group = "balloon_pop", .w = 84, .h = 84, .first = 1, .last = 20},
     {.name = "dummyChar.png", .kind = P, .group = "balloon_pop", .w = 300, .h = 560},
     {.name = "4_tap_number_bg.mp3", .kind = M, .group = "balloon_pop"},
-    {.name = "4_tn_Lets pop out all the balloons with number.mp3", .kind = V, .group = "balloon_pop", .text = "Let's pop all the balloons with the number", .max = 3.24f},
+    {.name = "4_tn_Lets pop out all the balloons with number.mp3", .kind = V, .group = "balloon_pop", .max = 3.24f},
 
     // --- bubble number touch ---
     {.name = "bg_touch_number.png", .kind = P, .group = "bubble_touch", .w = 1024, .h = 768},
@@ -396,8 +359,8 @@ const Row kRows[] = {
     {.name = "touch_letter_bubble_%d.png", .kind = P, .group = "bubble_touch", .w = 180, .h = 180, .first = 1, .last = 8},
     {.name = "touch_number_counting_1.png", .kind = P, .group = "bubble_touch", .w = 480, .h = 470},
     {.name = "3_tn_bg.mp3", .kind = M, .group = "bubble_touch"},
-    {.name = "3_tn_Lets pop out bubble with the number.mp3", .kind = V, .group = "bubble_touch", .text = "Let's pop the bubble with the number"},
-    {.name = "3_tn_touch the number.mp3", .kind = V, .group = "bubble_touch", .text = "Touch the number"},
+    {.name = "3_tn_Lets pop out bubble with the number.mp3", .kind = V, .group = "bubble_touch"},
+    {.name = "3_tn_touch the number.mp3", .kind = V, .group = "bubble_touch"},
     {.name = "3_tn_bubble_touch.mp3", .kind = S, .group = "bubble_touch", .max = 5.0f},
 
     // --- object counting ---
@@ -412,7 +375,7 @@ const Row kRows[] = {
     {.name = "counting_object_balloon_shadow.png", .kind = P, .group = "object_counting", .w = 160, .h = 40},
     {.name = "counting_objects_%d.png", .kind = P, .group = "object_counting", .first = 1, .last = 20, .sizes = kCountingObjectSize},
     {.name = "5_co_bg.mp3", .kind = M, .group = "object_counting"},
-    {.name = "5_co_Lets count the objects.mp3", .kind = V, .group = "object_counting", .text = "Let's count the objects.", .max = 2.04f},
+    {.name = "5_co_Lets count the objects.mp3", .kind = V, .group = "object_counting", .max = 2.04f},
 
     // --- min/max fishing ---
     {.name = "bg_touch_max_min_%d.png", .kind = P, .group = "fishing", .w = 1024, .h = 768, .first = 1, .last = 10},
@@ -432,9 +395,9 @@ const Row kRows[] = {
     {.name = "touch_max_min_fish_4_%d.png", .kind = P, .group = "fishing", .w = 120, .h = 80, .first = 1, .last = 6},
     {.name = "Bubbles.plist", .kind = X, .group = "fishing"},
     {.name = "6_7_tmmn_bg.mp3", .kind = M, .group = "fishing"},
-    {.name = "6_7_tmmn_Find out maximum number.mp3", .kind = V, .group = "fishing", .text = "Find the biggest number.", .max = 2.33f},
-    {.name = "6_7_tmmn_Find out minimum number.mp3", .kind = V, .group = "fishing", .text = "Find the smallest number.", .max = 1.99f},
-    {.name = "6_7_tmmn_Find out minimum or maximum number.mp3", .kind = V, .group = "fishing", .text = "Find the smallest or the biggest number.", .max = 3.05f},
+    {.name = "6_7_tmmn_Find out maximum number.mp3", .kind = V, .group = "fishing", .max = 2.33f},
+    {.name = "6_7_tmmn_Find out minimum number.mp3", .kind = V, .group = "fishing", .max = 1.99f},
+    {.name = "6_7_tmmn_Find out minimum or maximum number.mp3", .kind = V, .group = "fishing", .max = 3.05f},
     {.name = "6_7_tmmn_hook_catch_up.mp3", .kind = S, .group = "fishing", .max = 5.0f},
 
     // --- missing-number train ---
@@ -449,8 +412,8 @@ const Row kRows[] = {
     {.name = "find_missing_number_btn.png", .kind = P, .group = "train", .w = 220, .h = 240},
     {.name = "bg_find_missing_number_%d.png", .kind = P, .group = "train", .w = 120, .h = 120, .first = 1, .last = 20},
     {.name = "8_fmn_bg.mp3", .kind = M, .group = "train"},
-    {.name = "8_fmn_Choose a number.mp3", .kind = V, .group = "train", .text = "Choose a number.", .max = 1.66f},
-    {.name = "8_fmn_Find out missing number.mp3", .kind = V, .group = "train", .text = "Find the missing number.", .max = 1.87f},
+    {.name = "8_fmn_Choose a number.mp3", .kind = V, .group = "train", .max = 1.66f},
+    {.name = "8_fmn_Find out missing number.mp3", .kind = V, .group = "train", .max = 1.87f},
     {.name = "8_fmn_train_horn.mp3", .kind = S, .group = "train", .max = 2.53f},
     {.name = "8_fmn_train_moving.mp3", .kind = S, .group = "train", .max = 1.02f},
 
@@ -461,7 +424,7 @@ const Row kRows[] = {
     {.name = "GameComplete4.plist", .kind = X, .group = "memory_cards"},
     {.name = "CoinBlast.plist", .kind = X, .group = "memory_cards"},
     {.name = "9_mp_bg.mp3", .kind = M, .group = "memory_cards"},
-    {.name = "9_mp_Tap the phone, memorize the number and find its pair.mp3", .kind = V, .group = "memory_cards", .text = "Memorize the numbers, then find each pair.", .max = 4.88f},
+    {.name = "9_mp_Tap the phone, memorize the number and find its pair.mp3", .kind = V, .group = "memory_cards", .max = 4.88f},
     {.name = "particle.mp3", .kind = S, .group = "memory_cards"},
 
     // --- scooter ride ---
@@ -483,7 +446,7 @@ const Row kRows[] = {
     {.name = "letter_finish_fill_%d.png", .kind = P, .group = "scooter_ride", .w = 100, .h = 90, .first = 1, .last = 20},
     {.name = "ToolComplete.plist", .kind = X, .group = "scooter_ride"},
     {.name = "10_sr_bg.mp3", .kind = M, .group = "scooter_ride"},
-    {.name = "10_sr_Lets ride & collect numbers.mp3", .kind = V, .group = "scooter_ride", .text = "Let's ride and collect numbers!", .max = 5.0f},
+    {.name = "10_sr_Lets ride & collect numbers.mp3", .kind = V, .group = "scooter_ride", .max = 5.0f},
     {.name = "scooter_loop.mp3", .kind = S, .group = "scooter_ride"},
     {.name = "10_sr_jump_%d.mp3", .kind = S, .group = "scooter_ride", .first = 1, .last = 2},
     {.name = "car_2_stop.mp3", .kind = S, .group = "scooter_ride"},
@@ -511,7 +474,6 @@ Entry entryOf(const Row& r) {
     e.group = r.group;
     e.width = r.w;
     e.height = r.h;
-    if (r.text) e.text = r.text;
     e.maxSeconds = r.max;
     e.skeleton = r.skeleton;
     if (r.namedBy) e.namedBy = r.namedBy;
@@ -542,7 +504,6 @@ std::vector<Entry> build() {
                     e.width = r.sizes[n].w;
                     e.height = r.sizes[n].h;
                 }
-                if (r.texts) e.text = r.texts[n];
                 out.push_back(std::move(e));
             }
         }

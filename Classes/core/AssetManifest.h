@@ -2,12 +2,13 @@
 //
 // Each entry names one file (numbered families are written out with their real ranges),
 // says what kind of file it is, which scene uses it, and what the pack must get right for
-// the game to work with it: a picture's size in the pack, what a voice clip says and the
-// longest the game lets it play (a SoundAction cuts a clip at its duration), and for a
-// skeleton the animations, skins and slots the game sets on it. The placeholder pack
-// generator writes the pack from this table and the audit checks a pack against it, so
-// the names the game uses, the names the generator writes and the names the audit looks
-// for come from one place.
+// the game to work with it: a picture's size in the pack, the longest the game lets a clip
+// play (a SoundAction cuts a clip at its duration), and for a skeleton the animations,
+// skins and slots the game sets on it. The placeholder pack generator writes the pack from
+// this table and the audit checks a pack against it, so the names the game uses, the names
+// the generator writes and the names the audit looks for come from one place. What a clip
+// says and the words on the pictures are the pack's, in each language's text table
+// (tools/assets/texts), keyed by these file names.
 //
 // Game code can take a numbered name from a family constant below (`assets::kSelectNumber(7)`
 // is "select_number_7.png") and can check a single name with `assets::file("btn_next.png")`,
@@ -48,7 +49,6 @@ struct Entry {
     Kind kind = Kind::Picture;
     std::string group;                        // scene that uses it ("shared" for several)
     int width = 0, height = 0;                // pictures: size in the pack, in pixels
-    std::string text;                         // voice clips: what is said
     float maxSeconds = 0.0f;                  // clips: longest the game plays it (0: not cut)
     const SkeletonNeeds* skeleton = nullptr;  // skeletons: what the game sets on it
     std::string namedBy;                      // pages named by an atlas or bitmap font, not the game

@@ -332,6 +332,12 @@ TEST(AssetToolCommandLine, BadArgumentsExitWithTwo) {
         {"generate", d, "--jobs", "many"},
         {"audit", d, "--no-voices"},
         {"audit", d, "second-folder"},
+        {"generate", d, "--language"},
+        {"generate", d, "--language", "xx"},
+        {"generate", d, "--texts", (dir.path() / "no-such-table.tsv").string()},
+        {"generate", d, "--language", "en", "--texts", (dir.path() / "en.tsv").string()},
+        {"audit", d, "--language", "en"},
+        {"languages", d},
     };
     for (const auto& args : bad) {
         std::string line;
@@ -362,6 +368,32 @@ TEST(AssetToolCommandLine, GenerateThenAuditAGroup) {
 
     // The whole manifest against a folder holding one group: the rest is missing.
     EXPECT_EQ(tool({"audit", d}).exitCode, 1);
+}
+
+// A table of one's own (a reviewer's corrected copy) makes the pack with its words; a text
+// it lacks comes from English, and a table with files or words the English one does not
+// have is refused before anything is written.
+TEST(AssetToolCommandLine, ATableOfOnesOwnGivesThePicturesItsWords) {
+    TempDir dir;
+    const fs::path table = dir.path() / "xx.tsv";
+    writeFile(table, "@language\tTest\n@voice\tde+f3\nbtn_rate.png\tBewerten\n");
+    const std::string english = (dir.path() / "en").string(), own = (dir.path() / "own").string();
+    ASSERT_EQ(tool({"generate", english, "--group", "parents_corner", "--no-voices"}).exitCode, 0);
+    const gen::RunResult made = tool({"generate", own, "--group", "parents_corner", "--no-voices", "--texts",
+                                      table.string()});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    EXPECT_NE(made.output.find("no text for btn_share.png, the English one is used"), std::string::npos)
+        << made.output;
+    EXPECT_NE(readFile(fs::path(own) / "btn_rate.png"), readFile(fs::path(english) / "btn_rate.png"));
+    EXPECT_EQ(readFile(fs::path(own) / "btn_share.png"), readFile(fs::path(english) / "btn_share.png"));
+
+    writeFile(table, "@language\tTest\n@voice\tde+f3\nbtn_rate.png\tA\tB\nbtn_rte.png\tC\n");
+    const gen::RunResult refused = tool({"generate", (dir.path() / "refused").string(), "--texts", table.string()});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.output.find("btn_rate.png: 2 columns, the English table has 1"), std::string::npos)
+        << refused.output;
+    EXPECT_NE(refused.output.find("btn_rte.png: not a file of the English table"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir.path() / "refused"));
 }
 
 // --- generation ---------------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "Png.h"
 #include "Programs.h"
 #include "Skeletons.h"
+#include "Texts.h"
 #include "core/TracingStrokes.h"
 
 namespace fs = std::filesystem;
@@ -87,10 +88,26 @@ std::string dependencies(const assets::Entry& e, const SoundSettings& s) {
     return d;
 }
 
+// The words a file is made with in the pack's language; for a voice clip also the voice
+// that speaks them. A file is made again when they change.
+std::string wordsOf(const assets::Entry& e) {
+    std::string words;
+    for (size_t i = 0;; ++i) {
+        const std::string& w = label(e.file, i);
+        if (w.empty()) break;
+        words += w + '\t';
+    }
+    if (e.kind == assets::Kind::Voice) {
+        const TextTable& t = currentTable();
+        words += t.voice + ' ' + std::to_string(t.pitch) + ' ' + std::to_string(t.rate);
+    }
+    return words;
+}
+
 std::string stampOf(const assets::Entry& e, const SoundSettings& s) {
     std::ostringstream k;
     k << writerVersion(e) << '|' << e.file << '|' << int(e.kind) << '|' << e.group << '|' << e.width << 'x' << e.height
-      << '|' << e.text << '|' << e.maxSeconds << '|' << e.family << '|' << e.index << ',' << e.index2 << '|'
+      << '|' << wordsOf(e) << '|' << e.maxSeconds << '|' << e.family << '|' << e.index << ',' << e.index2 << '|'
       << e.namedBy << '|';
     if (e.skeleton) {
         for (const auto& a : e.skeleton->animations) k << a << ',';

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "PictureKit.h"
+#include "Texts.h"
 
 namespace gen {
 namespace {
@@ -12,10 +13,6 @@ namespace {
 constexpr float kPi = 3.14159265f;
 
 std::string num(int n) { return std::to_string(n); }
-
-const char* kNumberNames[21] = {"",         "one",     "two",     "three",     "four",     "five",     "six",
-                                "seven",    "eight",   "nine",    "ten",       "eleven",   "twelve",   "thirteen",
-                                "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen", "twenty"};
 
 Rgba balloonColour(int c) {
     static const Rgba colours[7] = {rgb(0xE23B2E), rgb(0xE23B2E), rgb(0x2E7BE2), rgb(0x3DBB4E),
@@ -154,7 +151,7 @@ void titleLetters(Canvas& c) {
         const float x = 30 + step * (i + 0.5f), y = h * 0.45f + (i % 2 ? -8.0f : 8.0f);
         c.text(std::string(1, word[i]), x, y, step * 1.1f, h * 0.55f, paletteColour(int(i) * 2 + 1), colours::white, 5);
     }
-    c.text("numbers 1 to 20", w / 2, h * 0.8f, w * 0.5f, h * 0.12f, colours::ink);
+    c.text(label("default_title.png"), w / 2, h * 0.8f, w * 0.5f, h * 0.12f, colours::ink);
 }
 
 void playground(Canvas& c) {
@@ -203,7 +200,7 @@ bool drawScreenPicture(const assets::Entry& e, Canvas& c) {
     if (f == "overlay.png") {
         c.fill(rgb(0x000000, 150));
     } else if (f == "bg_well_done.png") {
-        board(c, colours::cream, rgb(0x4CAF50), "Well done!");
+        board(c, colours::cream, rgb(0x4CAF50), label(f));
         for (int i = 0; i < 3; ++i)
             icon(c, Icon::Star, w * (0.3f + 0.2f * i) - 40, h * 0.28f, w * (0.3f + 0.2f * i) + 40, h * 0.28f + 80,
                  colours::gold);
@@ -217,8 +214,8 @@ bool drawScreenPicture(const assets::Entry& e, Canvas& c) {
         roundButton(c, rgb(0xE53935), Icon::Close);
     } else if (f == "btn_hold_for.png") {
         c.roundRect(0, 0, w, h, 30, rgb(0x263238, 230));
-        c.text("Hold for 3 seconds", w / 2, h * 0.4f, w * 0.85f, h * 0.32f, colours::white);
-        c.text("grown-ups only", w / 2, h * 0.75f, w * 0.5f, h * 0.16f, rgb(0xFFD54F));
+        c.text(label(f, 0), w / 2, h * 0.4f, w * 0.85f, h * 0.32f, colours::white);
+        c.text(label(f, 1), w / 2, h * 0.75f, w * 0.5f, h * 0.16f, rgb(0xFFD54F));
     } else if (f == "touchImgae.png") {
         c.ring(w / 2, h / 2, w / 2 - 4, 3, withAlpha(colours::white, 120));
     } else if (f == "abc_write_hand.png") {
@@ -228,7 +225,7 @@ bool drawScreenPicture(const assets::Entry& e, Canvas& c) {
     } else if (e.family == "count_%d_1.png") {
         banner(c, paletteColour(n), num(n));
     } else if (e.family == "count_%d_2.png") {
-        banner(c, rgb(0x43A047), num(n) + "  " + kNumberNames[n]);
+        banner(c, rgb(0x43A047), num(n) + "  " + label(f));
     } else if (e.family == "number_counting_%d.png" || e.family == "counting_objects_%d.png") {
         countingObject(c, n, w / 2, h / 2, std::min(w, h) * 0.98f);
     } else if (e.family == "balloon_pop_clouds_%d.png") {
@@ -253,11 +250,11 @@ bool drawScreenPicture(const assets::Entry& e, Canvas& c) {
         c.roundRect(9, 9, w - 9, h - 13, 34, face);
         c.roundRect(30, 14, w - 30, h * 0.3f, 20, withAlpha(colours::white, 60));
         icon(c, Icon::Play, w * 0.3f, h * 0.1f, w * 0.7f, h * 0.6f, colours::white);
-        c.text("PLAY", w / 2, h * 0.74f, w * 0.6f, h * 0.2f, colours::white, shade(face, -0.5f), 2);
+        c.text(label(f), w / 2, h * 0.74f, w * 0.6f, h * 0.2f, colours::white, shade(face, -0.5f), 2);
     } else if (f == "btn_for_parents.png") {
-        roundButton(c, rgb(0x8E24AA), Icon::None, "Parents");
+        roundButton(c, rgb(0x8E24AA), Icon::None, label(f));
     } else if (f == "btn_more.png") {
-        roundButton(c, rgb(0x00897B), Icon::None, "More");
+        roundButton(c, rgb(0x00897B), Icon::None, label(f));
     } else if (e.family == "cube_%d.png") {
         cube(c, n);
     } else if (e.family == "cat_%d.png") {
@@ -265,26 +262,25 @@ bool drawScreenPicture(const assets::Entry& e, Canvas& c) {
     } else if (e.family == "monkey_%d.png") {
         monkey(c, n == 2);
     } else if (f == "bg_check.png") {
-        board(c, rgb(0xF3E5F5), rgb(0x8E24AA), "For grown-ups");
+        board(c, rgb(0xF3E5F5), rgb(0x8E24AA), label(f));
     } else if (e.family == "btn_%d.png") {
-        const std::string label = n == 10 ? "0" : (n == 11 ? "C" : (n == 12 ? "OK" : num(n)));
-        tile(c, n == 11 ? rgb(0xE53935) : (n == 12 ? rgb(0x43A047) : rgb(0x5C6BC0)), label, 16);
+        const std::string key = n == 10 ? "0" : (n == 11 ? "C" : (n == 12 ? label(f) : num(n)));
+        tile(c, n == 11 ? rgb(0xE53935) : (n == 12 ? rgb(0x43A047) : rgb(0x5C6BC0)), key, 16);
     } else if (f == "bg_for_parents.png") {
-        board(c, rgb(0xE3F2FD), rgb(0x1E88E5), "Parents' corner");
+        board(c, rgb(0xE3F2FD), rgb(0x1E88E5), label(f, 0));
         // The sliders stand at y 356 and 277 of the screen, 300 wide from x 387; their
         // grooves and names are printed on the panel (its top edge is at y 673.8).
         const float top = 393.795f + h / 2, left = 512 - w / 2;
         const float rows[2] = {356, 277};
-        const char* names[2] = {"Sound", "Music"};
         for (int i = 0; i < 2; ++i) {
             const float y = top - rows[i];
             c.roundRect(387.466f - left, y - 15, 687.466f - left, y + 15, 15, rgb(0xB0BEC5));
-            c.text(names[i], (387.466f - left) / 2 + 10, y, 150, 30, colours::ink);
+            c.text(label(f, 1 + i), (387.466f - left) / 2 + 10, y, 150, 30, colours::ink);
         }
     } else if (f == "btn_rate.png") {
-        pillButton(c, rgb(0xFFB300), "Rate", Icon::Star);
+        pillButton(c, rgb(0xFFB300), label(f), Icon::Star);
     } else if (f == "btn_share.png") {
-        pillButton(c, rgb(0x1E88E5), "Share", Icon::Share);
+        pillButton(c, rgb(0x1E88E5), label(f), Icon::Share);
     } else if (f == "sound_slider_btn.png") {
         c.circle(w / 2, h / 2, w / 2 - 1, rgb(0x37474F));
         c.circle(w / 2, h / 2, w / 2 - 5, colours::white);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "PictureKit.h"
+#include "Texts.h"
 #include "Pictures.h"
 
 namespace gen {
@@ -131,7 +132,7 @@ void airship(Canvas& c, bool front) {
     }
     c.ellipse(w / 2, row(590), 300, 48, rgb(0xEF5350));
     c.ellipse(w / 2, row(600), 250, 30, rgb(0xFF8A80));
-    c.text("Objects", w / 2, row(590), 200, 40, colours::white, rgb(0xB71C1C), 2);
+    c.text(label("counting_objects_airship.png"), w / 2, row(590), 200, 40, colours::white, rgb(0xB71C1C), 2);
     for (float x : {col(220), col(404), col(600)}) c.line(x, row(545), x, row(520), 5, rgb(0x5D4037));
     c.roundRect(col(160), row(525), col(712), row(245), 20, rgb(0xFFF3E0));
     c.polygon({{col(110), row(250)}, {col(740), row(250)}, {col(690), row(110)}, {col(170), row(110)}}, rgb(0xA1887F));
@@ -333,7 +334,7 @@ void barSlot(Canvas& c, int n, bool filled) {
 
 void resultsBoard(Canvas& c) {
     const float w = float(c.width()), h = float(c.height());
-    board(c, rgb(0xFFF8E1), rgb(0xF57C00), "Numbers you found");
+    board(c, rgb(0xFFF8E1), rgb(0xF57C00), label("bg_car_ride_letters.png"));
     // Empty places for the twenty numbers, where each collected one flies in.
     const float left = 532.647f - w / 2, top = 384 + h / 2;
     const float ys[5] = {539.459f, 436.447f, 333.434f, 230.421f, 127.409f};
@@ -356,7 +357,7 @@ void finishNumber(Canvas& c, int n) {
     c.text(num(n), w / 2, h / 2, w * 0.6f, h * 0.62f, colours::white, shade(col, -0.55f), 3);
 }
 
-void topBanner(Canvas& c, Rgba face) {
+void topBanner(Canvas& c, Rgba face, const std::string& word) {
     const float w = float(c.width()), h = float(c.height());
     c.polygon({{0, h * 0.25f}, {w * 0.16f, h * 0.25f}, {w * 0.16f, h * 0.85f}, {0, h * 0.85f}, {w * 0.07f, h * 0.55f}},
               shade(face, -0.3f));
@@ -365,7 +366,7 @@ void topBanner(Canvas& c, Rgba face) {
     c.roundRect(w * 0.1f, h * 0.06f, w * 0.9f, h * 0.9f, h * 0.2f, face);
     // The number label goes on the white middle.
     c.ellipse(w / 2 - 10, h * 0.62f, w * 0.2f, h * 0.27f, colours::white);
-    c.text("Find", w * 0.22f, h * 0.4f, w * 0.12f, h * 0.2f, colours::white);
+    c.text(word, w * 0.22f, h * 0.4f, w * 0.12f, h * 0.2f, colours::white);
 }
 
 void treeAt(Canvas& c, TreeStyle style, const std::string& f) {
@@ -401,7 +402,7 @@ bool drawGamePicture(const assets::Entry& e, Canvas& c) {
     } else if (drawTracingPicture(e, c)) {
         // the outline, the stroke guides and the pieces, drawn from the traced strokes
     } else if (f == "bg_select_number.png") {
-        board(c, colours::cream, rgb(0x3949AB), "Pick a number");
+        board(c, colours::cream, rgb(0x3949AB), label(f));
         // --- counting ---
     } else if (f == "number_count_bg_front.png" || f == "bg_balloon_pop.png" || f == "bg_find_missing.png") {
         hills(c, f == "bg_find_missing.png" ? 420 : 300, 20, shade(colours::grass, 0.1f), float(hash % 7), 800);
@@ -426,9 +427,9 @@ bool drawGamePicture(const assets::Entry& e, Canvas& c) {
         c.text(num(n), w / 2, h / 2, w * 0.62f, h * 0.5f, colours::white);
         // --- balloon pop ---
     } else if (f == "balloon_pop_top_banner.png") {
-        topBanner(c, rgb(0xE53935));
+        topBanner(c, rgb(0xE53935), label(f));
     } else if (f == "touch_number_top_banner.png") {
-        topBanner(c, rgb(0x0288D1));
+        topBanner(c, rgb(0x0288D1), label(f));
     } else if (e.family == "balloon_capital_%d.png") {
         numberGlyph(c, num(n), colours::white, colours::ink);
     } else if (f == "dummyChar.png") {
@@ -490,7 +491,7 @@ bool drawGamePicture(const assets::Entry& e, Canvas& c) {
     } else if (f == "touch_max_min_find_minimum.png" || f == "touch_max_min_find_maximum.png") {
         const bool mini = f == "touch_max_min_find_minimum.png";
         c.roundRect(2, 2, w - 2, h - 2, 14, mini ? rgb(0x00897B) : rgb(0xE65100));
-        c.text(mini ? "Smallest" : "Biggest", w / 2, h / 2, w * 0.8f, h * 0.5f, colours::white);
+        c.text(label(f), w / 2, h / 2, w * 0.8f, h * 0.5f, colours::white);
     } else if (startsWith(f, "touch_max_min_fish_")) {
         static const Rgba fishColours[5] = {rgb(0), rgb(0xFF7043), rgb(0xFFCA28), rgb(0xAB47BC), rgb(0x26C6DA)};
         static const int frames[5] = {0, 6, 9, 7, 6};
@@ -523,7 +524,7 @@ bool drawGamePicture(const assets::Entry& e, Canvas& c) {
     } else if (f == "bg_memory_card_2.png") {
         c.roundRect(20, 20, 800, 760, 30, withAlpha(colours::white, 60));
         c.roundRect(840, 20, 1004, 140, 20, rgb(0x5E35B1));
-        c.text("Memory", 922, 80, 140, 50, colours::white);
+        c.text(label(f), 922, 80, 140, 50, colours::white);
     } else if (f == "memory_card_back.png") {
         memoryBack(c);
     } else if (e.family == "memory_card_%d.png") {
@@ -541,9 +542,9 @@ bool drawGamePicture(const assets::Entry& e, Canvas& c) {
         c.rect(w / 2 - 5, 20, w / 2 + 5, h, rgb(0x607D8B));
         c.circle(w / 2, 18, 16, rgb(0xFFC107));
     } else if (f == "bike_ride_btn_stop.png") {
-        roundButton(c, rgb(0x43A047), Icon::Pedal, "Ride");
+        roundButton(c, rgb(0x43A047), Icon::Pedal, label(f));
     } else if (f == "bike_ride_btn_jump.png") {
-        roundButton(c, rgb(0xFB8C00), Icon::Up, "Jump");
+        roundButton(c, rgb(0xFB8C00), Icon::Up, label(f));
     } else if (f == "bike_ride_top_panel.png") {
         c.roundRect(0, 0, w, h, 20, rgb(0x263238, 200));
     } else if (e.family == "bike_ride_bar_nuber_empty_%d.png") {

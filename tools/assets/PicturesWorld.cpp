@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "PictureKit.h"
+#include "Texts.h"
 #include "Pictures.h"
 
 namespace gen {
@@ -70,15 +71,13 @@ void lamp(Canvas& c, bool on) {
 }
 
 void signpost(Canvas& c, int n) {
-    static const char* names[10] = {"",        "Write",   "Count", "Balloons", "Bubbles",
-                                    "Objects", "Fishing", "Train", "Memory",   "Scooter"};
     const float w = float(c.width()), h = float(c.height());
     c.rect(w / 2 - 5, h * 0.5f, w / 2 + 5, h, colours::trunk);
     const Rgba face = paletteColour(n + 30);
     c.roundRect(4, 4, w - 4, h * 0.62f, 10, shade(face, -0.3f));
     c.roundRect(8, 8, w - 8, h * 0.62f - 4, 8, face);
     c.text(std::to_string(n), w / 2, h * 0.24f, w * 0.5f, h * 0.26f, colours::white, shade(face, -0.5f), 2);
-    c.text(names[n], w / 2, h * 0.5f, w * 0.8f, h * 0.12f, colours::white);
+    c.text(label("game_" + std::to_string(n) + ".png"), w / 2, h * 0.5f, w * 0.8f, h * 0.12f, colours::white);
 }
 
 // A path from the road up to a building: wide at the bottom, narrow at the top.
@@ -138,7 +137,7 @@ void stall(Canvas& c) {
         c.circle(w * (0.05f + 0.1125f * (i + 0.5f)), h * 0.36f, w * 0.056f, i % 2 ? colours::white : rgb(0xE53935));
     c.rect(w * 0.1f, h * 0.12f, w * 0.9f, h * 0.2f, rgb(0x6D4C41));
     c.roundRect(w * 0.3f, h * 0.55f, w * 0.7f, h * 0.75f, 8, rgb(0xE53935));
-    c.text("Balloons", w / 2, h * 0.65f, w * 0.36f, h * 0.14f, colours::white);
+    c.text(label("d_game_3_bg.png"), w / 2, h * 0.65f, w * 0.36f, h * 0.14f, colours::white);
 }
 
 void bench(Canvas& c) {
@@ -159,7 +158,7 @@ void hotAirBalloon(Canvas& c) {
               rgb(0xE53935));
     c.ellipse(cx, up(c, 222), 88, 76, rgb(0xE53935));
     for (int i = -1; i <= 1; i += 2) c.ellipse(cx + i * 40, up(c, 215), 18, 70, rgb(0xFFCA28));
-    c.text("Objects", cx, up(c, 222), 110, 26, colours::white, rgb(0x8E0000), 2);
+    c.text(label("d_game_5_balloon.png"), cx, up(c, 222), 110, 26, colours::white, rgb(0x8E0000), 2);
 }
 
 void flame(Canvas& c, int frame) {
@@ -200,7 +199,7 @@ void pier(Canvas& c) {
     c.line(w * 0.6f, h * 0.55f, w * 0.95f, h * 0.08f, 4, rgb(0x5D4037));
     c.line(w * 0.95f, h * 0.08f, w * 0.95f, h * 0.45f, 1.5f, colours::ink);
     c.roundRect(w * 0.08f, h * 0.12f, w * 0.55f, h * 0.38f, 8, rgb(0x0288D1));
-    c.text("Fishing", w * 0.315f, h * 0.25f, w * 0.4f, h * 0.16f, colours::white);
+    c.text(label("d_game_6_ground.png"), w * 0.315f, h * 0.25f, w * 0.4f, h * 0.16f, colours::white);
     c.rect(w * 0.3f - 3, h * 0.38f, w * 0.3f + 3, h * 0.55f, rgb(0x6D4C41));
 }
 
@@ -238,7 +237,7 @@ void train(Canvas& c, bool night) {
     if (night) c.circle(30, up(c, 230), 30, withAlpha(rgb(0xFFF59D), 90));
     c.rect(258, up(c, 250), w - 8, up(c, 120), dark(rgb(0x43A047)));
     c.rect(270, up(c, 235), w - 20, up(c, 150), dark(rgb(0x66BB6A)));
-    c.text("Train", (270 + w - 20) / 2, up(c, 192), w - 310, 50, colours::white, dark(rgb(0x1B5E20)), 2);
+    c.text(label(night ? "d_game_8_trian_night.png" : "d_game_8_trian_day.png"), (270 + w - 20) / 2, up(c, 192), w - 310, 50, colours::white, dark(rgb(0x1B5E20)), 2);
     for (float x : {75.0f, 150.0f, 215.0f, 290.0f, w - 40}) {
         c.circle(x, up(c, 95), 28, dark(colours::ink));
         c.circle(x, up(c, 95), 12, dark(rgb(0xBDBDBD)));
@@ -257,7 +256,7 @@ void swingBack(Canvas& c) {
     c.rect(10, 4, w - 10, 16, rgb(0x6D4C41));
     c.line(30, 10, 70, h - 2, 10, rgb(0x8D6E63));
     c.line(w - 30, 10, w - 70, h - 2, 10, rgb(0x8D6E63));
-    c.text("Swing", w / 2, 40, 120, 24, colours::ink);
+    c.text(label("d_house_5_back.png"), w / 2, 40, 120, 24, colours::ink);
 }
 
 void swingFront(Canvas& c) {
@@ -287,7 +286,7 @@ void phone(Canvas& c) {
     c.roundRect(12, 10, w - 12, h * 0.86f - 6, 22, rgb(0x37474F));
     c.circle(w / 2, 26, 6, rgb(0x90A4AE));
     c.roundRect(w * 0.25f, h * 0.86f - 26, w * 0.75f, h * 0.86f - 14, 6, rgb(0x90A4AE));
-    c.text("Memory", w / 2, 48, w * 0.6f, 18, colours::white);
+    c.text(label("d_game_9_bg.png"), w / 2, 48, w * 0.6f, 18, colours::white);
 }
 
 void phoneScreen(Canvas& c, int state) {
@@ -299,7 +298,7 @@ void phoneScreen(Canvas& c, int state) {
     }
     c.roundRect(2, 2, w - 2, h - 2, 10, rgb(0x81D4FA));
     if (state == 0) {
-        c.text("Hello!", w / 2, h / 2, w * 0.7f, h * 0.2f, rgb(0x01579B));
+        c.text(label("d_game_9_mobile_on.png"), w / 2, h / 2, w * 0.7f, h * 0.2f, rgb(0x01579B));
         return;
     }
     // Three pairs of small cards; the screen's number names which.
@@ -319,7 +318,7 @@ void scooterToy(Canvas& c) {
     c.roundRect(w * 0.15f, h - 34, w * 0.85f, h - 22, 5, rgb(0x26A69A));
     c.line(w * 0.8f, h - 26, w * 0.7f, 14, 8, rgb(0x00796B));
     c.line(w * 0.6f, 12, w * 0.82f, 12, 8, colours::ink);
-    c.text("Ride", w * 0.4f, h * 0.45f, w * 0.4f, 22, rgb(0x00796B));
+    c.text(label("d_game_10_scooter.png"), w * 0.4f, h * 0.45f, w * 0.4f, 22, rgb(0x00796B));
 }
 
 void garage(Canvas& c) {
@@ -330,7 +329,7 @@ void garage(Canvas& c) {
     for (int i = 0; i < 4; ++i)
         c.rect(w * 0.25f, h * (0.55f + 0.11f * i), w * 0.75f, h * (0.57f + 0.11f * i), rgb(0x6D4C41));
     c.roundRect(w * 0.2f, h * 0.33f, w * 0.8f, h * 0.46f, 8, rgb(0x00897B));
-    c.text("Scooter", w / 2, h * 0.395f, w * 0.5f, h * 0.09f, colours::white);
+    c.text(label("d_game_10_bg.png"), w / 2, h * 0.395f, w * 0.5f, h * 0.09f, colours::white);
 }
 
 void numberBoard(Canvas& c) {
@@ -406,15 +405,15 @@ bool drawWorldPicture(const assets::Entry& e, Canvas& c) {
                startsWith(f, "d_game_4_house_")) {
         HouseLook look = houseLook(f, f.find("night") != std::string::npos);
         look.doorOpen = true;
-        look.sign = f[7] == '1' ? "Write" : (f[7] == '2' ? "Count" : "Bubbles");
+        look.sign = label(f);
         house(c, look);
     } else if (f == "d_house_6_day.png" || f == "d_house_6_night.png") {
         HouseLook look = houseLook("d_house_6", f == "d_house_6_night.png");
         house(c, look);
     } else if (f == "d_house_4.png" || f == "d_house_3.png" || f == "d_game_5_house_bg.png") {
         HouseLook look = houseLook(f, false);
-        if (f == "d_house_3.png") look.wall = rgb(0xC62828), look.roof = rgb(0x5D4037), look.sign = "Farm";
-        if (f == "d_game_5_house_bg.png") look.sign = "Objects", look.doorOpen = true;
+        if (f == "d_house_3.png") look.wall = rgb(0xC62828), look.roof = rgb(0x5D4037), look.sign = label(f);
+        if (f == "d_game_5_house_bg.png") look.sign = label(f), look.doorOpen = true;
         house(c, look);
     } else if (f == "d_house_1_road.png" || f == "d_house_2_road.png" || f == "d_game_2_road.png" ||
                f == "d_game_4_road.png" || f == "d_house_4_road.png" || f == "d_game_9_road.png") {

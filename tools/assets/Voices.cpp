@@ -1,4 +1,5 @@
-// Voice clips: espeak-ng speaks the text into a WAV, the clip is trimmed and, when it is
+// Voice clips: espeak-ng speaks the clip's text from the pack's text table, with the
+// table's voice, into a WAV; the clip is trimmed and, when it is
 // longer than the game lets it play, spoken again faster; lame encodes it. The encoded
 // clip is measured frame by frame, and cut further if a player that plays every frame
 // would still run past the game's time.
@@ -11,17 +12,18 @@
 
 #include "Programs.h"
 #include "Sounds.h"
+#include "Texts.h"
 
 namespace gen {
 namespace {
 
-constexpr int kNormalRate = 165;        // words per minute: clear for small children
 constexpr int kFastestRate = 900;       // espeak-ng speeds up further with its sonic stretcher
 constexpr double kEncoderSlack = 0.11;  // encoder delay, frame padding and tag frame of a 22.05 kHz MP3
 
 std::atomic<unsigned> gVoiceScratch{0};
 
-bool speak(const std::string& text, int rate, const SoundSettings& settings, Pcm& out, std::string& error) {
+bool speak(const std::string& text, const TextTable& language, int rate, const SoundSettings& settings, Pcm& out,
+           std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(settings.workDir, ec);
     const std::string wav = (settings.workDir / ("voice-" + std::to_string(::getpid()) + "-" +
@@ -29,7 +31,9 @@ bool speak(const std::string& text, int rate, const SoundSettings& settings, Pcm
                                 .string();
     // The text is one argument after "--": it reaches espeak-ng as it is, whatever it holds.
     RunResult r = runProgram(
-        {toolbox().espeak, "-v", "en-us+f3", "-p", "62", "-s", std::to_string(rate), "-w", wav, "--", text}, 60);
+        {toolbox().espeak, "-v", language.voice, "-p", std::to_string(language.pitch), "-s", std::to_string(rate), "-w",
+         wav, "--", text},
+        60);
     std::ifstream in(wav, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -62,12 +66,16 @@ bool makeVoice(const assets::Entry& entry, const SoundSettings& settings, std::s
         note = "silent";
         return true;
     }
-    const std::string text = entry.text.empty() ? entry.file.substr(0, entry.file.rfind('.')) : entry.text;
+    const TextTable& language = currentTable();
+    const std::string& said = spoken(entry.file);
+    const std::string text = said.empty() ? entry.file.substr(0, entry.file.rfind('.')) : said;
     const double aim = budget - kEncoderSlack;
-    int rate = kNormalRate;
+    // The table's normal rate is clear for small children.
+    const int normalRate = language.rate;
+    int rate = normalRate;
     Pcm pcm;
     for (int attempt = 0; attempt < 5; ++attempt) {
-        if (!speak(text, rate, settings, pcm, error)) return false;
+        if (!speak(text, language, rate, settings, pcm, error)) return false;
         if (pcm.seconds() <= aim || rate >= kFastestRate) break;
         rate = std::min(kFastestRate, int(std::ceil(rate * pcm.seconds() / aim * 1.04)) + 4);
     }
@@ -80,7 +88,7 @@ bool makeVoice(const assets::Entry& entry, const SoundSettings& settings, std::s
         cutTo(pcm, pcm.seconds() - (played - entry.maxSeconds) - 0.02);
         if (!encodeMp3(pcm, settings, bytes, error)) return false;
     }
-    if (rate != kNormalRate) note = "spoken at " + std::to_string(rate) + " words a minute";
+    if (rate != normalRate) note = "spoken at " + std::to_string(rate) + " words a minute";
     return true;
 }
 

@@ -1,34 +1,45 @@
 // tilkoland-assets: writes the placeholder asset pack, audits a pack, lists the manifest.
 //
-//   tilkoland-assets generate OUTDIR [--no-voices] [--force] [--jobs N] [--group NAME]...
+//   tilkoland-assets generate OUTDIR [--language CODE | --texts FILE] [--no-voices] [--force] [--jobs N]
+//                                    [--group NAME]...
 //   tilkoland-assets audit DIR [--group NAME]...
 //   tilkoland-assets list [--group NAME]...
+//   tilkoland-assets languages
 //
 // Exit status: generate 0 when every file was written, 1 when some failed; audit 0 when
 // nothing is wrong, 1 otherwise; 2 for bad arguments (with a usage message).
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "Audit.h"
 #include "Generator.h"
+#include "Texts.h"
 #include "core/AssetManifest.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tilkoland-assets generate OUTDIR [--no-voices] [--force] [--jobs N] [--group NAME]...\n"
+    "usage: tilkoland-assets generate OUTDIR [--language CODE | --texts FILE] [--no-voices] [--force] [--jobs N]\n"
+    "                                        [--group NAME]...\n"
     "       tilkoland-assets audit DIR [--group NAME]...\n"
     "       tilkoland-assets list [--group NAME]...\n"
+    "       tilkoland-assets languages\n"
     "\n"
     "generate  writes the placeholder pack into OUTDIR; files that are up to date are left alone\n"
+    "          --language CODE  the pack's language: its spoken clips and the words on its pictures\n"
+    "                       (default en; `languages` lists them)\n"
+    "          --texts FILE a text table of one's own (an edited copy of tools/assets/texts/CODE.tsv)\n"
     "          --no-voices  voice clips are short silences (quick)\n"
     "          --force      writes every file again\n"
     "          --jobs N     worker threads (default: one per core)\n"
     "audit     checks the pack in DIR against the game's manifest; exit status 0 when nothing is wrong\n"
     "list      prints the manifest: file, kind, group, picture size, longest playing time\n"
+    "languages prints the languages a pack can be made in: code and name\n"
     "--group   only the files of that group (repeatable): ";
 
 int usage(const std::string& problem) {
@@ -40,7 +51,7 @@ int usage(const std::string& problem) {
 }
 
 struct Args {
-    std::string command, dir;
+    std::string command, dir, language, textsFile;
     bool noVoices = false, force = false;
     int jobs = 0;
     std::vector<std::string> groups;
@@ -50,13 +61,24 @@ struct Args {
 std::string parse(int argc, char** argv, Args& a) {
     if (argc < 2) return "no command given";
     a.command = argv[1];
-    if (a.command != "generate" && a.command != "audit" && a.command != "list")
+    if (a.command != "generate" && a.command != "audit" && a.command != "list" && a.command != "languages")
         return "unknown command '" + a.command + "'";
     const auto known = assets::groups();
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--no-voices" && a.command == "generate") {
             a.noVoices = true;
+        } else if (arg == "--language" && a.command == "generate") {
+            if (i + 1 >= argc) return "--language needs a language code";
+            a.language = argv[++i];
+            if (!gen::builtInTable(a.language)) {
+                std::string codes;
+                for (const gen::TextTable& t : gen::builtInTables()) codes += (codes.empty() ? "" : ", ") + t.code;
+                return "no language '" + a.language + "' (there are: " + codes + ")";
+            }
+        } else if (arg == "--texts" && a.command == "generate") {
+            if (i + 1 >= argc) return "--texts needs a table file";
+            a.textsFile = argv[++i];
         } else if (arg == "--force" && a.command == "generate") {
             a.force = true;
         } else if (arg == "--jobs" && a.command == "generate") {
@@ -78,7 +100,9 @@ std::string parse(int argc, char** argv, Args& a) {
             return "unexpected argument '" + arg + "'";
         }
     }
-    if (a.command != "list" && a.dir.empty()) return a.command + " needs a folder";
+    if (a.command == "languages" && (a.dir.size() || a.groups.size())) return "languages takes no arguments";
+    if (a.command != "list" && a.command != "languages" && a.dir.empty()) return a.command + " needs a folder";
+    if (!a.language.empty() && !a.textsFile.empty()) return "--language and --texts name two tables: give one";
     return "";
 }
 
@@ -90,6 +114,24 @@ std::vector<const assets::Entry*> selection(const Args& a) {
     return out;
 }
 
+// Reads a table of one's own: it must have the English table's files and words, and no
+// others; a text it lacks is taken from the English table, with a warning.
+bool readOwnTable(const std::string& path, gen::TextTable& table, std::string& problem) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return problem = "cannot read the table '" + path + "'", false;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string error;
+    if (!table.parse(ss.str(), error)) return problem = path + ": " + error, false;
+    table.code = std::filesystem::path(path).stem().string();
+    const gen::TableDifferences d = gen::compareWithReference(table);
+    for (const std::string& w : d.wrong) problem += (problem.empty() ? "" : "\n") + path + ": " + w;
+    if (!problem.empty()) return false;
+    for (const std::string& m : d.missing)
+        std::cerr << "tilkoland-assets: " << path << ": no text for " << m << ", the English one is used\n";
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,6 +139,11 @@ int main(int argc, char** argv) {
     const std::string problem = parse(argc, argv, a);
     if (!problem.empty()) return usage(problem);
     const auto entries = selection(a);
+
+    if (a.command == "languages") {
+        for (const gen::TextTable& t : gen::builtInTables()) std::cout << t.code << "\t" << t.name << "\n";
+        return 0;
+    }
 
     if (a.command == "list") {
         for (const assets::Entry* e : entries) {
@@ -118,6 +165,14 @@ int main(int argc, char** argv) {
 
     if (std::filesystem::exists(a.dir, ec) && !std::filesystem::is_directory(a.dir, ec))
         return usage("'" + a.dir + "' is not a folder");
+    gen::TextTable own;
+    if (!a.textsFile.empty()) {
+        std::string problem;
+        if (!readOwnTable(a.textsFile, own, problem)) return usage(problem);
+        gen::useTable(own);
+    } else if (!a.language.empty()) {
+        gen::useTable(*gen::builtInTable(a.language));
+    }
     gen::GenerateOptions options;
     options.outDir = a.dir;
     options.voices = !a.noVoices;
