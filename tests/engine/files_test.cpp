@@ -9,6 +9,7 @@
 #include <map>
 
 #include "TestSupport.h"
+#include "eng/PngEncode.h"
 
 using namespace eng;
 using testing_support::EngineTest;
@@ -278,6 +279,38 @@ TEST_F(FilesTest, AReaderFinishesWithTheSourceItStartedWith) {
         EXPECT_TRUE(alive.expired()) << "the replaced source is let go once the reader is done";
     }
     setAssetFiles(nullptr);
+}
+
+// --- pictures: the engine's PNG writer -----------------------------------------------------------
+
+// What the writer encodes decodes to the same pixels, alpha and the colour of clear pixels
+// included, at sizes whose rows have no multiple of 4 or 8 pixels.
+TEST(PngWriter, PicturesDecodeToThePixelsThatWereWritten) {
+    for (auto [w, h] : {std::pair{1, 1}, std::pair{3, 7}, std::pair{257, 2}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+        for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = uint8_t(i * 37 + i / 5);
+        rgba[3] = 0;  // a clear pixel keeps its colour
+        std::vector<uint8_t> png;
+        std::string error;
+        ASSERT_TRUE(encodePng(rgba.data(), w, h, w * 4, png, error)) << error;
+        int dw = 0, dh = 0;
+        std::vector<uint8_t> decoded;
+        ASSERT_TRUE(decodePicture(png.data(), png.size(), dw, dh, decoded, error)) << error;
+        EXPECT_EQ(dw, w);
+        EXPECT_EQ(dh, h);
+        EXPECT_EQ(decoded, rgba);
+    }
+    // Rows further apart than the picture is wide (a part of a larger frame).
+    const uint8_t framed[2 * 8] = {1, 2, 3, 4, 9, 9, 9, 9, 5, 6, 7, 8, 9, 9, 9, 9};
+    std::vector<uint8_t> png, decoded;
+    std::string error;
+    int dw = 0, dh = 0;
+    ASSERT_TRUE(encodePng(framed, 1, 2, 8, png, error)) << error;
+    ASSERT_TRUE(decodePicture(png.data(), png.size(), dw, dh, decoded, error)) << error;
+    EXPECT_EQ(decoded, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_FALSE(encodePng(framed, 0, 2, 8, png, error));
+    EXPECT_TRUE(png.empty());
 }
 
 // --- pictures: judged by their header, before decoding -------------------------------------------
