@@ -47,7 +47,6 @@ public:
     }
     void endFrame() override {}
     bool readPixels(std::vector<uint8_t>&, int&, int&) override { return false; }
-    bool saveScreenshot(const std::string&) override { return false; }
 };
 
 void skeletonFrames(benchmark::State& state, eng::Renderer* renderer) {

@@ -408,9 +408,11 @@ bool Session::takeScreenshot(const std::string& name, std::string& error) {
     director->setRenderer(_shotRenderer.get());
     director->drawScene();
     director->setRenderer(previous);
-    std::string path = (fs::path(_opt.screenshots) / name).string();
-    if (!_shotRenderer->saveScreenshot(path)) {
-        error = "cannot write " + path;
+    // Written whole or not at all: a disk that is full or a file-size limit leaves no cut
+    // picture, and the run fails with the reason (no `screenshot` event is written).
+    std::string path = (fs::path(_opt.screenshots) / name).string(), why;
+    if (!_shotRenderer->saveScreenshot(path, &why)) {
+        error = "cannot write (" + why + ")";
         return false;
     }
     eng::trace::event("screenshot", {{"file", name}});

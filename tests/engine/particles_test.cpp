@@ -55,7 +55,6 @@ public:
     }
     void endFrame() override {}
     bool readPixels(std::vector<uint8_t>&, int&, int&) override { return false; }
-    bool saveScreenshot(const std::string&) override { return false; }
 };
 
 class ParticlesTest : public EngineTest {

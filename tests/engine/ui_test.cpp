@@ -39,7 +39,6 @@ public:
     void drawTriangles(Texture2D*, const std::vector<Vertex>&, const AffineTransform&) override {}
     void endFrame() override {}
     bool readPixels(std::vector<uint8_t>&, int&, int&) override { return false; }
-    bool saveScreenshot(const std::string&) override { return false; }
 };
 
 std::vector<RecordingRenderer::Quad> drawn(Node* node) {

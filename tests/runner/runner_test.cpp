@@ -4,11 +4,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -194,6 +196,13 @@ protected:
             ::dup2(fo, 1);
             ::dup2(fe, 2);
             if (::chdir(_dir.c_str()) != 0) ::_exit(126);
+            if (_fileSizeLimit) {
+                // A full disk: writes past the limit fail with EFBIG (the signal that would
+                // stop the process instead is ignored, and stays so across exec).
+                ::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{*_fileSizeLimit, *_fileSizeLimit};
+                if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+            }
             ::setenv("SDL_AUDIODRIVER", "dummy", 1);
             ::setenv("SDL_VIDEODRIVER", "dummy", 1);
             for (const auto& [name, value] : env) value ? ::setenv(name.c_str(), value, 1) : ::unsetenv(name.c_str());
@@ -233,6 +242,7 @@ protected:
     }
 
     fs::path _dir;
+    std::optional<rlim_t> _fileSizeLimit;  // bytes any file of the game may hold
 };
 
 // Width and height of a PNG file from its header (0 x 0 when it is not a PNG).
@@ -327,6 +337,22 @@ TEST_F(BinaryTest, PlaysAScriptAndWritesTheTrace) {
     EXPECT_EQ(pngSize(_dir / "shots" / "shot.png"), std::make_pair(1024u, 768u));
 
     EXPECT_NE(r.err.find("seed 7"), std::string::npos) << r.err;
+}
+
+// A screenshot that cannot be written whole is a failure: said with the reason, the run
+// stops with status 1, no cut picture (nor a temporary one) is left and the trace does not
+// record it. The title screen's picture is about 100 KB; its trace fits under the limit.
+TEST_F(BinaryTest, AScreenshotIntoAFullDiskFailsWithTheReasonAndLeavesNoFile) {
+    _fileSizeLimit = 32 * 1024;
+    Outcome r = play("wait 0.5\nscreenshot big.png\nwait 0.5\n", {"--seed", "7"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("scenario.txt:2: screenshot big.png: cannot write (" + std::string(std::strerror(EFBIG)) + ")"),
+              std::string::npos)
+        << r.err;
+    std::vector<std::string> left;
+    for (const auto& f : fs::directory_iterator(_dir / "shots")) left.push_back(f.path().filename().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+    for (const Json& e : r.lines()) EXPECT_NE(e["ev"], "screenshot") << e.dump();
 }
 
 TEST_F(BinaryTest, SameSeedGivesTheSameBytes) {

@@ -68,8 +68,9 @@ public:
     virtual void endFrame() = 0;
     /// Reads the current frame's pixels (RGBA8, top row first).
     virtual bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
-    /// Writes the current frame (as readPixels gives it) as a PNG file.
-    virtual bool saveScreenshot(const std::string& path);
+    /// Writes the current frame (as readPixels gives it) as a PNG file, whole or not at all
+    /// (eng/FileWrite.h); false, with the reason in `error` when one is given, when it cannot.
+    bool saveScreenshot(const std::string& path, std::string* error = nullptr);
 
     /// The frame's own memory, for readers that convert it themselves (the video recorder):
     /// 32-bit pixels, B, G, R, A in memory order, premultiplied, top row first.

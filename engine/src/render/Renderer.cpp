@@ -3,10 +3,9 @@
 // read-back.
 #include "eng/Renderer.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
+#include "eng/FileWrite.h"
 #include "eng/Node.h"
+#include "eng/PngEncode.h"
 
 namespace eng {
 
@@ -22,15 +21,16 @@ Color4B Renderer::readPixel(int x, int y) {
     return Color4B{p[0], p[1], p[2], p[3]};
 }
 
-bool Renderer::saveScreenshot(const std::string& path) {
-    std::vector<uint8_t> rgba;
+bool Renderer::saveScreenshot(const std::string& path, std::string* error) {
+    std::vector<uint8_t> rgba, png;
     int w = 0, h = 0;
-    if (!readPixels(rgba, w, h)) return false;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!s) return false;
-    bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-    SDL_FreeSurface(s);
-    return ok;
+    std::string why;
+    if (!readPixels(rgba, w, h))
+        why = "the frame cannot be read";
+    else if (encodePng(rgba.data(), w, h, w * 4, png, why) && writeWholeFile(path, png.data(), png.size(), why))
+        return true;
+    if (error) *error = why;
+    return false;
 }
 
 // Drawing is immediate, so a command's place in the drawing order is now.
