@@ -10,6 +10,14 @@
 #include <mutex>
 
 namespace gen {
+
+// One line of text rendered in white; the alpha channel is the coverage.
+struct Glyphs {
+    int w = 0, h = 0;
+    std::vector<uint8_t> alpha;
+    int minX = 0, minY = 0, maxX = -1, maxY = -1;  // tight box of the inked pixels
+};
+
 namespace {
 
 float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
@@ -64,13 +72,6 @@ TTF_Font* fontAt(int size, int outline) {
     fonts[key] = f;
     return f;
 }
-
-// One line of text rendered in white; the alpha channel is the coverage.
-struct Glyphs {
-    int w = 0, h = 0;
-    std::vector<uint8_t> alpha;
-    int minX = 0, minY = 0, maxX = -1, maxY = -1;  // tight box of the inked pixels
-};
 
 bool render(const std::string& s, int size, int outline, Glyphs& out) {
     TTF_Font* f = fontAt(size, outline);
@@ -306,7 +307,48 @@ bool Canvas::drawText(const std::string& s, float cx, float cy, float maxW, floa
         if (render(s, size, outline, o)) paint(o, edge);
     }
     paint(g, c);
+    if (_marks) noteText(s, g, cx, cy, c, edge, outline);
     return true;
+}
+
+void Canvas::noteText(const std::string& s, const Glyphs& g, float cx, float cy, Rgba fill, Rgba edge, int outline) {
+    TextMark m;
+    m.words = s, m.fill = fill, m.edge = edge, m.outline = outline;
+    const int dx = int(std::lround(cx - (g.minX + g.maxX + 1) / 2.0f)),
+              dy = int(std::lround(cy - (g.minY + g.maxY + 1) / 2.0f));
+    const int W = _img.width, H = _img.height, reach = 2;
+    m.x0 = std::max(0, g.minX + dx - outline), m.y0 = std::max(0, g.minY + dy - outline);
+    m.x1 = std::min(W - 1, g.maxX + dx + outline), m.y1 = std::min(H - 1, g.maxY + dy + outline);
+    // Distance (in whole pixels, the larger of the two axes) from the nearest pixel the fill
+    // touches, in a box around the text; the ring is the pixels two out, just past the
+    // glyphs' smoothed edge.
+    const int bx0 = std::max(0, g.minX + dx - reach), by0 = std::max(0, g.minY + dy - reach);
+    const int bx1 = std::min(W - 1, g.maxX + dx + reach), by1 = std::min(H - 1, g.maxY + dy + reach);
+    if (bx1 < bx0 || by1 < by0) return;
+    const int bw = bx1 - bx0 + 1, bh = by1 - by0 + 1;
+    std::vector<uint8_t> dist(size_t(bw) * bh, uint8_t(reach + 1));
+    auto coverAt = [&](int x, int y) -> int {  // canvas pixel -> the fill's coverage there
+        const int gx = x - dx, gy = y - dy;
+        if (gx < 0 || gy < 0 || gx >= g.w || gy >= g.h) return 0;
+        return g.alpha[size_t(gy) * g.w + gx];
+    };
+    for (int y = by0; y <= by1; ++y)
+        for (int x = bx0; x <= bx1; ++x) {
+            const int a = coverAt(x, y);
+            if (!a) continue;
+            if (a >= 250) m.body.push_back(y * W + x);
+            for (int yy = std::max(by0, y - reach); yy <= std::min(by1, y + reach); ++yy)
+                for (int xx = std::max(bx0, x - reach); xx <= std::min(bx1, x + reach); ++xx) {
+                    uint8_t& d = dist[size_t(yy - by0) * bw + (xx - bx0)];
+                    d = std::min<uint8_t>(d, uint8_t(std::max(std::abs(xx - x), std::abs(yy - y))));
+                }
+        }
+    for (int y = by0; y <= by1; ++y)
+        for (int x = bx0; x <= bx1; ++x) {
+            const uint8_t d = dist[size_t(y - by0) * bw + (x - bx0)];
+            if (d == 2) m.ring.push_back(y * W + x);
+        }
+    _marks->push_back(std::move(m));
 }
 
 bool Canvas::text(const std::string& s, float cx, float cy, float maxW, float maxH, Rgba c, Rgba edge, int outline) {

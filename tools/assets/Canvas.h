@@ -40,6 +40,19 @@ struct Pt {
     float x = 0, y = 0;
 };
 
+/// Where one text drawn on a canvas lies: the pixels its fill covers fully (`body`) and the
+/// pixels two pixels out from its fill (`ring`), which is what the glyphs are read against:
+/// the outline when there is one, else the picture behind. Indices are y * width + x.
+struct TextMark {
+    std::string words;
+    Rgba fill, edge;
+    int outline = 0;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the inked box, outline included
+    std::vector<int> body, ring;
+};
+
+struct Glyphs;  // one line of text as the font renders it (Canvas.cpp)
+
 class Canvas {
 public:
     explicit Canvas(Image& image) : _img(image) {}
@@ -72,12 +85,17 @@ public:
     /// Blends one pixel with coverage `cover` in [0, 1].
     void blend(int x, int y, Rgba c, float cover);
 
+    /// From now on every text drawn is also noted in `marks` (null: no longer).
+    void noteTexts(std::vector<TextMark>* marks) { _marks = marks; }
+
 private:
     template <class Dist>
     void shape(float x0, float y0, float x1, float y1, Rgba c, Dist dist);
     bool drawText(const std::string& s, float cx, float cy, float maxW, float maxH, Rgba c, int outline,
                   bool outlineOnly, Rgba edge);
+    void noteText(const std::string& s, const Glyphs& g, float cx, float cy, Rgba fill, Rgba edge, int outline);
     Image& _img;
+    std::vector<TextMark>* _marks = nullptr;
 };
 
 /// One character in the pack's font: the fill over an outline, in a picture as tall as a

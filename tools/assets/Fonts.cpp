@@ -12,7 +12,7 @@ namespace gen {
 namespace {
 
 constexpr int kSize = 100;   // the size the game draws its number labels at
-constexpr int kOutline = 5;  // dark rim, so the numbers read on any banner
+constexpr int kOutline = 5;  // the width of the dark rim
 
 bool endsWith(const std::string& s, const char* suffix) {
     const std::string t(suffix);
@@ -48,7 +48,7 @@ bool buildBitmapFont(int pageW, int pageH, BitmapFont& font, std::string& error)
     int x = 2, y = 2, shelf = 0;
     for (char c : bitmapFontCharacters()) {
         Glyph g;
-        if (!renderGlyph(uint32_t(static_cast<unsigned char>(c)), kSize, kOutline, rgb(0xFFD23F), rgb(0x3B1F0A), g)) {
+        if (!renderGlyph(uint32_t(static_cast<unsigned char>(c)), kSize, kOutline, kBitmapFontFill, kBitmapFontEdge, g)) {
             error = std::string("cannot render the character '") + c + "'";
             return false;
         }

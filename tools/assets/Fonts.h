@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "Canvas.h"
 #include "core/AssetManifest.h"
 
 namespace gen {
@@ -16,5 +17,8 @@ bool makeFontFile(const assets::Entry& entry, std::string& bytes, std::string& e
 
 /// The characters the bitmap font holds.
 const std::string& bitmapFontCharacters();
+
+/// The bitmap font's glyphs: a fill over a dark rim, so the numbers read on any banner.
+inline constexpr Rgba kBitmapFontFill = rgb(0xFFD23F), kBitmapFontEdge = rgb(0x3B1F0A);
 
 }  // namespace gen

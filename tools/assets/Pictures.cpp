@@ -297,9 +297,10 @@ bool drawScreenPicture(const assets::Entry& e, Canvas& c) {
     return true;
 }
 
-Image drawPicture(const assets::Entry& e) {
+Image drawPicture(const assets::Entry& e, std::vector<TextMark>* texts) {
     Image img(e.width > 0 ? e.width : 64, e.height > 0 ? e.height : 64);
     Canvas c(img);
+    c.noteTexts(texts);
     if (!drawScreenPicture(e, c) && !drawWorldPicture(e, c) && !drawGamePicture(e, c)) fallback(e, c);
     return img;
 }

@@ -6,8 +6,9 @@
 
 namespace gen {
 
-/// The picture of a manifest entry (a Picture entry other than an atlas or font page).
-Image drawPicture(const assets::Entry& entry);
+/// The picture of a manifest entry (a Picture entry other than an atlas or font page); with
+/// `texts`, every text drawn on it is noted there too.
+Image drawPicture(const assets::Entry& entry, std::vector<TextMark>* texts = nullptr);
 
 // The recipes, by part of the game; each returns false when the name is not one of its own.
 bool drawScreenPicture(const assets::Entry& e, Canvas& c);

@@ -5,9 +5,11 @@
 //   tilkoland-assets audit DIR [--group NAME]...
 //   tilkoland-assets list [--group NAME]...
 //   tilkoland-assets languages
+//   tilkoland-assets texts [--group NAME]...
 //
 // Exit status: generate 0 when every file was written, 1 when some failed; audit 0 when
-// nothing is wrong, 1 otherwise; 2 for bad arguments (with a usage message).
+// nothing is wrong, 1 otherwise; texts 0 when every text is readable (4.5:1), 1 otherwise;
+// 2 for bad arguments (with a usage message).
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,7 @@
 #include "Audit.h"
 #include "Generator.h"
 #include "Texts.h"
+#include "TextTable.h"
 #include "core/AssetManifest.h"
 
 namespace {
@@ -29,6 +32,7 @@ constexpr const char* kUsage =
     "       tilkoland-assets audit DIR [--group NAME]...\n"
     "       tilkoland-assets list [--group NAME]...\n"
     "       tilkoland-assets languages\n"
+    "       tilkoland-assets texts [--group NAME]...\n"
     "\n"
     "generate  writes the placeholder pack into OUTDIR; files that are up to date are left alone\n"
     "          --language CODE  the pack's language: its spoken clips and the words on its pictures\n"
@@ -40,6 +44,8 @@ constexpr const char* kUsage =
     "audit     checks the pack in DIR against the game's manifest; exit status 0 when nothing is wrong\n"
     "list      prints the manifest: file, kind, group, picture size, longest playing time\n"
     "languages prints the languages a pack can be made in: code and name\n"
+    "texts     prints every word and number drawn on the pack's pictures with its colours and its\n"
+    "          contrast against what lies behind it; exit status 0 when every one reaches 4.5\n"
     "--group   only the files of that group (repeatable): ";
 
 int usage(const std::string& problem) {
@@ -61,7 +67,8 @@ struct Args {
 std::string parse(int argc, char** argv, Args& a) {
     if (argc < 2) return "no command given";
     a.command = argv[1];
-    if (a.command != "generate" && a.command != "audit" && a.command != "list" && a.command != "languages")
+    if (a.command != "generate" && a.command != "audit" && a.command != "list" && a.command != "languages" &&
+        a.command != "texts")
         return "unknown command '" + a.command + "'";
     const auto known = assets::groups();
     for (int i = 2; i < argc; ++i) {
@@ -94,14 +101,14 @@ std::string parse(int argc, char** argv, Args& a) {
             a.groups.push_back(g);
         } else if (!arg.empty() && arg[0] == '-') {
             return "unknown option '" + arg + "' for " + a.command;
-        } else if (a.dir.empty() && a.command != "list") {
+        } else if (a.dir.empty() && a.command != "list" && a.command != "texts") {
             a.dir = arg;
         } else {
             return "unexpected argument '" + arg + "'";
         }
     }
     if (a.command == "languages" && (a.dir.size() || a.groups.size())) return "languages takes no arguments";
-    if (a.command != "list" && a.command != "languages" && a.dir.empty()) return a.command + " needs a folder";
+    if (a.command != "list" && a.command != "languages" && a.command != "texts" && a.dir.empty()) return a.command + " needs a folder";
     if (!a.language.empty() && !a.textsFile.empty()) return "--language and --texts name two tables: give one";
     return "";
 }
@@ -153,6 +160,14 @@ int main(int argc, char** argv) {
             std::cout << "\n";
         }
         return 0;
+    }
+
+    if (a.command == "texts") {
+        const auto rows = gen::textTable(entries);
+        gen::writeTextTable(std::cout, rows);
+        const auto low = std::count_if(rows.begin(), rows.end(),
+                                       [](const gen::TextRow& r) { return r.contrast < gen::kReadableContrast; });
+        return low == 0 ? 0 : 1;
     }
 
     std::error_code ec;
