@@ -39,6 +39,12 @@ struct Row {
 
 // Counting objects stand bottom-centred on the points of their number's row layout; each is
 // as large as it can be without touching its neighbours in the tightest row of that number.
+// Full-screen pictures of the squeezed screens: the mini-games and pickers draw their layer at
+// 0.85 of its width about the middle, so a picture that is to reach both edges of the window
+// is 1024 / 0.85 (1205) points wide or more; these are 1210, their middle 1024 the screen's
+// own design width.
+constexpr int kSqueezedScreenWidth = 1210;
+
 constexpr Size kNumberCountingSize[21] = {{0, 0},     {110, 110}, {110, 110}, {110, 110}, {110, 110}, {110, 110},
                                           {110, 110}, {98, 98},   {90, 90},   {108, 108}, {92, 92},   {100, 100},
                                           {75, 75},   {72, 72},   {76, 76},   {86, 86},   {80, 80},   {78, 78},
@@ -85,7 +91,7 @@ constexpr Kind X = Kind::Particle;
 // clang-format off
 const Row kRows[] = {
     // --- shared by several scenes ---
-    {.name = "overlay.png", .kind = P, .group = "shared", .w = 1024, .h = 768},
+    {.name = "overlay.png", .kind = P, .group = "shared", .w = kSqueezedScreenWidth, .h = 768},
     {.name = "bg_well_done.png", .kind = P, .group = "shared", .w = 600, .h = 440},
     {.name = "btn_next.png", .kind = P, .group = "shared", .w = 112, .h = 112},
     {.name = "btn_back.png", .kind = P, .group = "shared", .w = 112, .h = 112},
@@ -311,8 +317,8 @@ const Row kRows[] = {
     {.name = "d_house_%d.mp3", .kind = S, .group = "world_map", .first = 1, .last = 6},
 
     // --- number tracing and its picker ---
-    {.name = "123_write_bg_1.png", .kind = P, .group = "tracing", .w = 1024, .h = 768},
-    {.name = "123_write_bg_2.png", .kind = P, .group = "tracing", .w = 1024, .h = 768},
+    {.name = "123_write_bg_1.png", .kind = P, .group = "tracing", .w = kSqueezedScreenWidth, .h = 768},
+    {.name = "123_write_bg_2.png", .kind = P, .group = "tracing", .w = kSqueezedScreenWidth, .h = 768},
     {.name = "123_write_tree_%d.png", .kind = P, .group = "tracing", .w = 170, .h = 250, .first = 1, .last = 2},
     {.name = "123_write_tree_%d.png", .kind = P, .group = "tracing", .w = 190, .h = 280, .first = 3, .last = 9},
     {.name = "123_write_cloud_%d.png", .kind = P, .group = "tracing", .w = 220, .h = 120, .first = 1, .last = 3},
@@ -323,13 +329,13 @@ const Row kRows[] = {
     {.name = "1_nw_write.mp3", .kind = S, .group = "shared", .max = 0.78f},
     {.name = "1_nw_Lets learn to write numbers.mp3", .kind = V, .group = "tracing"},
     {.name = "1_nw_Lets write numbers.mp3", .kind = V, .group = "tracing"},
-    {.name = "bg_select_number.png", .kind = P, .group = "tracing_picker", .w = 640, .h = 500},
+    {.name = "bg_select_number.png", .kind = P, .group = "tracing_picker", .w = 660, .h = 580},
     {.name = "1_nw_bg.mp3", .kind = M, .group = "tracing_picker"},
     {.name = "1_nw_Select a number.mp3", .kind = V, .group = "shared", .max = 5.0f},
 
     // --- number counting and its picker ---
-    {.name = "number_count_bg_back.png", .kind = P, .group = "counting", .w = 1024, .h = 768},
-    {.name = "number_count_bg_front.png", .kind = P, .group = "counting", .w = 1024, .h = 768},
+    {.name = "number_count_bg_back.png", .kind = P, .group = "counting", .w = kSqueezedScreenWidth, .h = 768},
+    {.name = "number_count_bg_front.png", .kind = P, .group = "counting", .w = kSqueezedScreenWidth, .h = 768},
     {.name = "number_counting_branch_%d.png", .kind = P, .group = "counting", .w = 280, .h = 130, .first = 1, .last = 3},
     {.name = "number_count_flower_%d.png", .kind = P, .group = "counting", .w = 80, .h = 130, .first = 1, .last = 2},
     {.name = "balloon_pop_counting.png", .kind = P, .group = "shared", .w = 480, .h = 470},
@@ -341,8 +347,8 @@ const Row kRows[] = {
     {.name = "2_nc_bg.mp3", .kind = M, .group = "counting_picker"},
 
     // --- balloon pop ---
-    {.name = "bg_balloon_pop_back.png", .kind = P, .group = "balloon_pop", .w = 1024, .h = 768},
-    {.name = "bg_balloon_pop.png", .kind = P, .group = "balloon_pop", .w = 1024, .h = 768},
+    {.name = "bg_balloon_pop_back.png", .kind = P, .group = "balloon_pop", .w = kSqueezedScreenWidth, .h = 768},
+    {.name = "bg_balloon_pop.png", .kind = P, .group = "balloon_pop", .w = kSqueezedScreenWidth, .h = 768},
     {.name = "balloon_pop_top_banner.png", .kind = P, .group = "balloon_pop", .w = 320, .h = 110},
     {.name = "balloon_capital_%d.png", .kind = P, .group = "balloon_pop", .w = 84, .h = 84, .first = 1, .last = 20},
     {.name = "dummyChar.png", .kind = P, .group = "balloon_pop", .w = 300, .h = 560},
@@ -350,7 +356,7 @@ const Row kRows[] = {
     {.name = "4_tn_Lets pop out all the balloons with number.mp3", .kind = V, .group = "balloon_pop", .max = 3.24f},
 
     // --- bubble number touch ---
-    {.name = "bg_touch_number.png", .kind = P, .group = "bubble_touch", .w = 1024, .h = 768},
+    {.name = "bg_touch_number.png", .kind = P, .group = "bubble_touch", .w = kSqueezedScreenWidth, .h = 768},
     {.name = "touch_number_tree_1.png", .kind = P, .group = "bubble_touch", .w = 220, .h = 320},
     {.name = "touch_number_tree_3.png", .kind = P, .group = "bubble_touch", .w = 220, .h = 320},
     {.name = "touch_number_tree_4.png", .kind = P, .group = "bubble_touch", .w = 200, .h = 300},
@@ -364,8 +370,8 @@ const Row kRows[] = {
     {.name = "3_tn_bubble_touch.mp3", .kind = S, .group = "bubble_touch", .max = 5.0f},
 
     // --- object counting ---
-    {.name = "bg_counting_objects.png", .kind = P, .group = "object_counting", .w = 1024, .h = 768},
-    {.name = "counting_objects_cloud.png", .kind = P, .group = "object_counting", .w = 1024, .h = 130},
+    {.name = "bg_counting_objects.png", .kind = P, .group = "object_counting", .w = kSqueezedScreenWidth, .h = 768},
+    {.name = "counting_objects_cloud.png", .kind = P, .group = "object_counting", .w = kSqueezedScreenWidth, .h = 130},
     {.name = "counting_object_airship_shadow.png", .kind = P, .group = "object_counting", .w = 520, .h = 60},
     {.name = "counting_objects_airship.png", .kind = P, .group = "object_counting", .w = 660, .h = 600},
     {.name = "counting_objects_airship_front.png", .kind = P, .group = "object_counting", .w = 660, .h = 600},
@@ -378,7 +384,7 @@ const Row kRows[] = {
     {.name = "5_co_Lets count the objects.mp3", .kind = V, .group = "object_counting", .max = 2.04f},
 
     // --- min/max fishing ---
-    {.name = "bg_touch_max_min_%d.png", .kind = P, .group = "fishing", .w = 1024, .h = 768, .first = 1, .last = 10},
+    {.name = "bg_touch_max_min_%d.png", .kind = P, .group = "fishing", .w = kSqueezedScreenWidth, .h = 768, .first = 1, .last = 10},
     {.name = "touch_max_min_boat.png", .kind = P, .group = "fishing", .w = 320, .h = 150},
     {.name = "touch_max_min_bubbles.png", .kind = P, .group = "fishing", .w = 160, .h = 220},
     {.name = "touch_max_min_fish_rod.png", .kind = P, .group = "fishing", .w = 200, .h = 200},
@@ -401,9 +407,9 @@ const Row kRows[] = {
     {.name = "6_7_tmmn_hook_catch_up.mp3", .kind = S, .group = "fishing", .max = 5.0f},
 
     // --- missing-number train ---
-    {.name = "bg_find_missing_back.png", .kind = P, .group = "train", .w = 1024, .h = 768},
-    {.name = "bg_find_missing.png", .kind = P, .group = "train", .w = 1024, .h = 768},
-    {.name = "bg_find_missing_front.png", .kind = P, .group = "train", .w = 1024, .h = 768},
+    {.name = "bg_find_missing_back.png", .kind = P, .group = "train", .w = kSqueezedScreenWidth, .h = 768},
+    {.name = "bg_find_missing.png", .kind = P, .group = "train", .w = kSqueezedScreenWidth, .h = 768},
+    {.name = "bg_find_missing_front.png", .kind = P, .group = "train", .w = kSqueezedScreenWidth, .h = 768},
     {.name = "find_missing_cloud_%d.png", .kind = P, .group = "train", .w = 220, .h = 120, .first = 1, .last = 4},
     {.name = "find_missing_train_back_fill.png", .kind = P, .group = "train", .w = 1130, .h = 400},
     {.name = "find_missing_train_front.png", .kind = P, .group = "train", .w = 1130, .h = 400},
@@ -418,7 +424,7 @@ const Row kRows[] = {
     {.name = "8_fmn_train_moving.mp3", .kind = S, .group = "train", .max = 1.02f},
 
     // --- memory cards ---
-    {.name = "bg_memory_card_%d.png", .kind = P, .group = "memory_cards", .w = 1024, .h = 768, .first = 1, .last = 2},
+    {.name = "bg_memory_card_%d.png", .kind = P, .group = "memory_cards", .w = kSqueezedScreenWidth, .h = 768, .first = 1, .last = 2},
     {.name = "memory_card_back.png", .kind = P, .group = "memory_cards", .w = 160, .h = 200},
     {.name = "memory_card_%d.png", .kind = P, .group = "memory_cards", .w = 160, .h = 200, .first = 1, .last = 20},
     {.name = "GameComplete4.plist", .kind = X, .group = "memory_cards"},
@@ -428,7 +434,7 @@ const Row kRows[] = {
     {.name = "particle.mp3", .kind = S, .group = "memory_cards"},
 
     // --- scooter ride ---
-    {.name = "bg_bike_ride_1.png", .kind = P, .group = "scooter_ride", .w = 1024, .h = 768},
+    {.name = "bg_bike_ride_1.png", .kind = P, .group = "scooter_ride", .w = kSqueezedScreenWidth, .h = 768},
     {.name = "bg_bike_ride_tilable_mountain.png", .kind = P, .group = "scooter_ride", .w = 1500, .h = 768},
     {.name = "bg_bike_ride_2.png", .kind = P, .group = "scooter_ride", .w = 1500, .h = 768},
     {.name = "bg_bike_ride_tilable_bush.png", .kind = P, .group = "scooter_ride", .w = 1500, .h = 768},
@@ -438,7 +444,7 @@ const Row kRows[] = {
     {.name = "bike_ride_cloud_%d.png", .kind = P, .group = "scooter_ride", .w = 220, .h = 120, .first = 1, .last = 3},
     {.name = "bike_ride_btn_stop.png", .kind = P, .group = "scooter_ride", .w = 140, .h = 140},
     {.name = "bike_ride_btn_jump.png", .kind = P, .group = "scooter_ride", .w = 140, .h = 140},
-    {.name = "bike_ride_top_panel.png", .kind = P, .group = "scooter_ride", .w = 1024, .h = 70},
+    {.name = "bike_ride_top_panel.png", .kind = P, .group = "scooter_ride", .w = kSqueezedScreenWidth, .h = 70},
     {.name = "bike_ride_bar_nuber_empty_%d.png", .kind = P, .group = "scooter_ride", .w = 110, .h = 56, .first = 1, .last = 20},
     {.name = "bike_ride_bar_nuber_fill_%d.png", .kind = P, .group = "scooter_ride", .w = 110, .h = 56, .first = 1, .last = 20},
     {.name = "bike_ride_number_%d.png", .kind = P, .group = "scooter_ride", .w = 70, .h = 90, .first = 1, .last = 20},

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "TextTable.h"
+
 namespace gen {
 namespace {
 
@@ -39,6 +41,27 @@ uint32_t nameHash(const std::string& s) {
     uint32_t h = 2166136261u;
     for (unsigned char ch : s) h = (h ^ ch) * 16777619u;
     return h ? h : 1;
+}
+
+namespace {
+constexpr double kRimContrast = 5.5;
+}
+
+Rgba rimFor(Rgba fill, Rgba face) {
+    face.a = 255;
+    const bool darker = relativeLuminance(fill) > 0.18;
+    for (int i = 0; i <= 20 && contrastRatio(fill, face) < kRimContrast; ++i)
+        face = shade(face, darker ? -0.1f : 0.1f);
+    return face;
+}
+
+Rgba deepen(Rgba c) {
+    for (int i = 0; i <= 20 && contrastRatio(c, colours::white) < kRimContrast; ++i) c = shade(c, -0.06f);
+    return c;
+}
+
+Rgba inkOn(Rgba plate) {
+    return contrastRatio(colours::white, plate) >= contrastRatio(colours::ink, plate) ? colours::white : colours::ink;
 }
 
 void icon(Canvas& c, Icon ic, float x0, float y0, float x1, float y1, Rgba col) {
@@ -92,7 +115,10 @@ void icon(Canvas& c, Icon ic, float x0, float y0, float x1, float y1, Rgba col) 
 
 void roundButton(Canvas& c, Rgba face, Icon ic, const std::string& label) {
     const float w = float(c.width()), h = float(c.height());
-    const float r = std::min(w, h) / 2 - 2, cx = w / 2, cy = h / 2;
+    roundButtonAt(c, face, ic, label, w / 2, h / 2, std::min(w, h) / 2 - 2);
+}
+
+void roundButtonAt(Canvas& c, Rgba face, Icon ic, const std::string& label, float cx, float cy, float r) {
     c.circle(cx, cy + 2, r - 1, shade(face, -0.45f));  // shadow under the rim
     c.circle(cx, cy, r - 2, shade(face, -0.25f));
     c.circle(cx, cy, r - 7, face);
@@ -100,9 +126,9 @@ void roundButton(Canvas& c, Rgba face, Icon ic, const std::string& label) {
     if (!label.empty()) {
         if (ic != Icon::None) {
             icon(c, ic, cx - r * 0.45f, cy - r * 0.7f, cx + r * 0.45f, cy + r * 0.05f, colours::white);
-            c.text(label, cx, cy + r * 0.42f, r * 1.3f, r * 0.4f, colours::white, shade(face, -0.5f), 2);
+            c.text(label, cx, cy + r * 0.42f, r * 1.3f, r * 0.4f, colours::white, rimFor(colours::white, face), 4);
         } else {
-            c.text(label, cx, cy, r * 1.35f, r * 0.8f, colours::white, shade(face, -0.5f), 3);
+            c.text(label, cx, cy, r * 1.35f, r * 0.8f, colours::white, rimFor(colours::white, face), 4);
         }
     } else {
         icon(c, ic, cx - r * 0.55f, cy - r * 0.55f, cx + r * 0.55f, cy + r * 0.55f, colours::white);
@@ -121,7 +147,7 @@ void pillButton(Canvas& c, Rgba face, const std::string& label, Icon ic) {
         textX0 = h * 0.95f;
     }
     c.text(label, (textX0 + w - h * 0.3f) / 2, h / 2 - 1, w - h * 0.3f - textX0, h * 0.5f, colours::white,
-           shade(face, -0.5f), 2);
+           rimFor(colours::white, face), 4);
 }
 
 void tile(Canvas& c, Rgba face, const std::string& text, float radius) {
@@ -131,8 +157,8 @@ void tile(Canvas& c, Rgba face, const std::string& text, float radius) {
     c.roundRect(5, 5, w - 5, h - 7, std::max(2.0f, radius - 4), face);
     c.roundRect(8, 7, w - 8, h * 0.4f, std::max(2.0f, radius - 6), withAlpha(colours::white, 45));
     if (!text.empty())
-        c.text(text, w / 2, h / 2 - 1, w * 0.78f, h * 0.66f, colours::white, shade(face, -0.55f),
-               std::max(2, int(h / 28)));
+        c.text(text, w / 2, h / 2 - 1, w * 0.78f, h * 0.66f, colours::white, rimFor(colours::white, face),
+               std::max(5, int(h / 18)));
 }
 
 void board(Canvas& c, Rgba face, Rgba frame, const std::string& title) {
@@ -143,19 +169,14 @@ void board(Canvas& c, Rgba face, Rgba frame, const std::string& title) {
     if (!title.empty()) {
         const float th = std::min(70.0f, h * 0.16f);
         c.roundRect(w * 0.18f, b * 1.5f, w * 0.82f, b * 1.5f + th, th / 2, frame);
-        c.text(title, w / 2, b * 1.5f + th / 2, w * 0.58f, th * 0.66f, colours::white, shade(frame, -0.5f), 2);
+        c.text(title, w / 2, b * 1.5f + th / 2, w * 0.58f, th * 0.66f, colours::white, rimFor(colours::white, frame), 4);
     }
 }
 
 void numberGlyph(Canvas& c, const std::string& text, Rgba fill, Rgba edge, float margin) {
     const float w = float(c.width()), h = float(c.height());
-    const int outline = std::max(2, int(std::min(w, h) / 22));
+    const int outline = std::max(4, int(std::min(w, h) / 22));
     c.text(text, w / 2, h / 2, w - 2 * margin - 2 * outline, h - 2 * margin - 2 * outline, fill, edge, outline);
-}
-
-void nameTag(Canvas& c, const std::string& text, float cx, float cy, float maxW, float maxH) {
-    if (maxW < 36 || maxH < 10) return;
-    c.text(text, cx, cy, maxW, std::min(maxH, 15.0f), withAlpha(colours::ink, 190));
 }
 
 void tree(Canvas& c, TreeStyle style, Rgba crown, uint32_t seed, bool night) {

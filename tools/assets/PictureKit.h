@@ -24,10 +24,22 @@ constexpr Rgba water = rgb(0x3FA7E0), sea = rgb(0x1E7FC4);
 /// A stable 32-bit hash of a name, for colours and shapes that differ between files.
 uint32_t nameHash(const std::string& s);
 
+// Words and numbers stand out from what lies right behind them (their rim, or the plate
+// they are printed on) by at least 5.5:1, with room above the 4.5:1 that text needs.
+/// A rim or plate for glyphs of colour `fill`, in the colour of `face`: darkened for light
+/// glyphs, lightened for dark ones, until the glyphs stand out from it.
+Rgba rimFor(Rgba fill, Rgba face);
+/// `c` darkened until white glyphs (or a white rim) stand out from it.
+Rgba deepen(Rgba c);
+/// White or the ink colour, whichever stands out more from `plate`.
+Rgba inkOn(Rgba plate);
+
 enum class Icon { None, Next, Back, Home, Close, Play, Star, Share, Up, Pedal, Question };
 
 /// A round button filling the canvas: rim, face, highlight and an icon or a label.
 void roundButton(Canvas& c, Rgba face, Icon icon, const std::string& label = "");
+/// The same button as a disc of radius r about (cx, cy), the rest of the canvas left clear.
+void roundButtonAt(Canvas& c, Rgba face, Icon icon, const std::string& label, float cx, float cy, float r);
 /// A rounded, pill-like button with a label (and an optional icon on its left).
 void pillButton(Canvas& c, Rgba face, const std::string& label, Icon icon = Icon::None);
 /// An icon in the box (x0, y0)-(x1, y1).
@@ -39,8 +51,6 @@ void tile(Canvas& c, Rgba face, const std::string& text, float radius = 14);
 void board(Canvas& c, Rgba face, Rgba frame, const std::string& title);
 /// A number drawn large with an outline, on transparent ground.
 void numberGlyph(Canvas& c, const std::string& text, Rgba fill, Rgba edge, float margin = 4);
-/// A small name printed on a piece of scenery (skipped on tiny pictures).
-void nameTag(Canvas& c, const std::string& text, float cx, float cy, float maxW, float maxH);
 
 enum class TreeStyle { Round, Pine, Bush, Poplar, Blossom, Great };
 /// A tree standing on the bottom edge of the canvas.

@@ -28,7 +28,8 @@ void cube(Canvas& c, int n) {
     c.polygon({{2, d + 2}, {d + 2, 2}, {w - 2, 2}, {w - d - 2, d + 2}}, shade(face, 0.3f));
     c.polygon({{w - d - 2, d + 2}, {w - 2, 2}, {w - 2, h - d - 2}, {w - d - 2, h - 2}}, shade(face, -0.3f));
     c.rect(2, d + 2, w - d - 2, h - 2, face);
-    c.text(num(n), (w - d) / 2, d + (h - d) / 2, (w - d) * 0.6f, (h - d) * 0.6f, colours::white, shade(face, -0.5f), 3);
+    c.text(num(n), (w - d) / 2, d + (h - d) / 2, (w - d) * 0.6f, (h - d) * 0.6f, colours::white,
+           rimFor(colours::white, face), 5);
 }
 
 // A sitting cat on the bottom edge; frame 2 has its eyes shut.
@@ -137,7 +138,7 @@ void banner(Canvas& c, Rgba face, const std::string& text) {
               shade(face, -0.3f));
     c.roundRect(w * 0.08f, h * 0.08f, w * 0.92f, h * 0.82f, h * 0.18f, face);
     c.roundRect(w * 0.1f, h * 0.1f, w * 0.9f, h * 0.3f, h * 0.1f, withAlpha(colours::white, 50));
-    if (!text.empty()) c.text(text, w / 2, h * 0.45f, w * 0.74f, h * 0.56f, colours::white, shade(face, -0.55f), 3);
+    if (!text.empty()) c.text(text, w / 2, h * 0.45f, w * 0.74f, h * 0.56f, colours::white, rimFor(colours::white, face), 4);
 }
 
 void titleLetters(Canvas& c) {
@@ -145,13 +146,16 @@ void titleLetters(Canvas& c) {
     c.roundRect(10, 16, w - 10, h - 10, 40, withAlpha(colours::ink, 70));
     c.roundRect(6, 8, w - 6, h - 16, 40, rgb(0xFFF1C9));
     c.roundRect(6, 8, w - 6, h - 16, 40, withAlpha(rgb(0xFF9A3C), 40));
+    // The title screen's monkey hangs in front of the board's left end (x 195 to 345 of the
+    // screen, the board's first 140 columns), so the letters start right of it.
     const std::string word = "Tilkoland";
-    const float step = (w - 60) / word.size();
+    const float left = 150, right = w - 22, step = (right - left) / word.size();
     for (size_t i = 0; i < word.size(); ++i) {
-        const float x = 30 + step * (i + 0.5f), y = h * 0.45f + (i % 2 ? -8.0f : 8.0f);
-        c.text(std::string(1, word[i]), x, y, step * 1.1f, h * 0.55f, paletteColour(int(i) * 2 + 1), colours::white, 5);
+        const float x = left + step * (i + 0.5f), y = h * 0.45f + (i % 2 ? -8.0f : 8.0f);
+        c.text(std::string(1, word[i]), x, y, step * 1.1f, h * 0.55f, deepen(paletteColour(int(i) * 2 + 1)),
+               colours::white, 5);
     }
-    c.text(label("default_title.png"), w / 2, h * 0.8f, w * 0.5f, h * 0.12f, colours::ink);
+    c.text(label("default_title.png"), (left + right) / 2, h * 0.8f, (right - left) * 0.65f, h * 0.12f, colours::ink);
 }
 
 void playground(Canvas& c) {
@@ -250,11 +254,14 @@ bool drawScreenPicture(const assets::Entry& e, Canvas& c) {
         c.roundRect(9, 9, w - 9, h - 13, 34, face);
         c.roundRect(30, 14, w - 30, h * 0.3f, 20, withAlpha(colours::white, 60));
         icon(c, Icon::Play, w * 0.3f, h * 0.1f, w * 0.7f, h * 0.6f, colours::white);
-        c.text(label(f), w / 2, h * 0.74f, w * 0.6f, h * 0.2f, colours::white, shade(face, -0.5f), 2);
-    } else if (f == "btn_for_parents.png") {
-        roundButton(c, rgb(0x8E24AA), Icon::None, label(f));
-    } else if (f == "btn_more.png") {
-        roundButton(c, rgb(0x00897B), Icon::None, label(f));
+        c.text(label(f), w / 2, h * 0.74f, w * 0.6f, h * 0.2f, colours::white, rimFor(colours::white, face), 4);
+    } else if (f == "btn_for_parents.png" || f == "btn_more.png") {
+        // The title screen hangs both from 7 points above the window's top edge, and the
+        // squeezed layer puts the more-apps button's right quarter past the window's right
+        // edge: the disc sits where the window shows it whole.
+        const bool more = f == "btn_more.png";
+        const float r = std::min(w, h) * 0.4f, cx = more ? r + 2 : w / 2, cy = 9 + r;
+        roundButtonAt(c, more ? rgb(0x00796B) : rgb(0x8E24AA), Icon::None, label(f), cx, cy, r);
     } else if (e.family == "cube_%d.png") {
         cube(c, n);
     } else if (e.family == "cat_%d.png") {
@@ -263,6 +270,12 @@ bool drawScreenPicture(const assets::Entry& e, Canvas& c) {
         monkey(c, n == 2);
     } else if (f == "bg_check.png") {
         board(c, rgb(0xF3E5F5), rgb(0x8E24AA), label(f));
+        // The gate writes its sum and the typed answer in white at y 522.76 of the screen,
+        // from x 378 to 638 (the board's middle is at (512, 405.756)): a deep strip behind
+        // them, with a light box where the answer goes.
+        const float rowY = 405.756f + h / 2 - 522.76f, left = 512 - w / 2;
+        c.roundRect(330 - left, rowY - 42, 700 - left, rowY + 42, 20, rgb(0x4A148C));
+        c.roundRect(596 - left, rowY - 34, 680 - left, rowY + 34, 14, withAlpha(colours::white, 40));
     } else if (e.family == "btn_%d.png") {
         const std::string key = n == 10 ? "0" : (n == 11 ? "C" : (n == 12 ? label(f) : num(n)));
         tile(c, n == 11 ? rgb(0xE53935) : (n == 12 ? rgb(0x43A047) : rgb(0x5C6BC0)), key, 16);

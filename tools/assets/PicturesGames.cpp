@@ -14,6 +14,9 @@ constexpr float kPi = 3.14159265f;
 
 std::string num(int n) { return std::to_string(n); }
 float up(const Canvas& c, float y) { return float(c.height()) - y; }
+// A full-screen picture is wider than the screen's 1024 design points (the squeezed layer
+// must still reach the window's edges); a design x is the picture's column x + inset.
+float inset(const Canvas& c) { return (float(c.width()) - 1024) / 2; }
 
 // A rolling horizon of hills, clear above it; `period` makes the edge repeat (tiles).
 void hills(Canvas& c, float baseUp, float amplitude, Rgba col, float phase, float period) {
@@ -59,7 +62,7 @@ void bushTile(Canvas& c) {
 void numberBubble(Canvas& c, int n) {
     const float w = float(c.width()), h = float(c.height());
     c.circle(w / 2, h / 2, w / 2 - 4, withAlpha(rgb(0xB3E5FC), 150));
-    c.text(num(n), w / 2, h / 2, w * 0.5f, h * 0.45f, paletteColour(n), colours::white, 4);
+    c.text(num(n), w / 2, h / 2, w * 0.5f, h * 0.45f, deepen(paletteColour(n)), colours::white, 5);
 }
 
 // The bubble's shell; frame 1 whole, frames 2 to 8 popping.
@@ -132,7 +135,7 @@ void airship(Canvas& c, bool front) {
     }
     c.ellipse(w / 2, row(590), 300, 48, rgb(0xEF5350));
     c.ellipse(w / 2, row(600), 250, 30, rgb(0xFF8A80));
-    c.text(label("counting_objects_airship.png"), w / 2, row(590), 200, 40, colours::white, rgb(0xB71C1C), 2);
+    c.text(label("counting_objects_airship.png"), w / 2, row(590), 200, 40, colours::white, rgb(0xB71C1C), 4);
     for (float x : {col(220), col(404), col(600)}) c.line(x, row(545), x, row(520), 5, rgb(0x5D4037));
     c.roundRect(col(160), row(525), col(712), row(245), 20, rgb(0xFFF3E0));
     c.polygon({{col(110), row(250)}, {col(740), row(250)}, {col(690), row(110)}, {col(170), row(110)}}, rgb(0xA1887F));
@@ -184,7 +187,7 @@ void seaFrame(Canvas& c, int frame) {
 
 void seaBed(Canvas& c) {
     const float w = float(c.width());
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; 70 + i * 150 - 60 < w; ++i) {
         const float x = 70 + i * 150;
         c.ellipse(x, up(c, 30), 60, 26, rgb(0x8D6E63));
         c.path({{x + 30, up(c, 30)}, {x + 18, up(c, 90)}, {x + 34, up(c, 150)}}, 8, rgb(0x2E7D32));
@@ -220,7 +223,7 @@ void pearl(Canvas& c, int n, float cx, float cy, float r) {
     c.circle(cx, cy, r, rgb(0xF8BBD0));
     c.circle(cx, cy, r - 4, rgb(0xFFFFFF));
     c.circle(cx - r * 0.35f, cy - r * 0.35f, r * 0.2f, withAlpha(rgb(0xFCE4EC), 255));
-    c.text(num(n), cx, cy, r * 1.3f, r * 1.1f, paletteColour(n), colours::white, 3);
+    c.text(num(n), cx, cy, r * 1.3f, r * 1.1f, deepen(paletteColour(n)), colours::white, 4);
 }
 
 void shell(Canvas& c) {
@@ -287,7 +290,7 @@ void crate(Canvas& c, int n) {
     const float w = float(c.width()), h = float(c.height());
     c.roundRect(2, 2, w - 2, h - 2, 10, rgb(0x8D6E63));
     c.roundRect(9, 9, w - 9, h - 9, 6, rgb(0xFFF3E0));
-    c.text(num(n), w / 2, h / 2, w * 0.66f, h * 0.6f, paletteColour(n), rgb(0x4E342E), 3);
+    c.text(num(n), w / 2, h / 2, w * 0.66f, h * 0.6f, deepen(paletteColour(n)), colours::white, 4);
 }
 
 void memoryFace(Canvas& c, int n) {
@@ -295,7 +298,7 @@ void memoryFace(Canvas& c, int n) {
     const Rgba col = paletteColour(n);
     c.roundRect(1, 3, w - 1, h - 1, 14, withAlpha(colours::ink, 90));
     c.panel(1, 1, w - 1, h - 3, 14, colours::white, col, 7);
-    c.text(num(n), w / 2, h * 0.42f, w * 0.7f, h * 0.46f, col, shade(col, -0.5f), 3);
+    c.text(num(n), w / 2, h * 0.42f, w * 0.7f, h * 0.46f, deepen(col), colours::white, 4);
     // n dots in rows of five under the number, for counting.
     const float dot = 8, gap = 22, y0 = h * 0.72f;
     for (int i = 0; i < n; ++i) {
@@ -318,18 +321,18 @@ void rideToken(Canvas& c, int n) {
     const Rgba col = paletteColour(n);
     c.roundRect(2, 2, w - 2, h - 2, w * 0.4f, shade(col, -0.35f));
     c.roundRect(6, 6, w - 6, h - 6, w * 0.36f, col);
-    c.text(num(n), w / 2, h / 2, w * 0.7f, h * 0.5f, colours::white, shade(col, -0.55f), 3);
+    c.text(num(n), w / 2, h / 2, w * 0.7f, h * 0.5f, colours::white, rimFor(colours::white, col), 4);
 }
 
 void barSlot(Canvas& c, int n, bool filled) {
     const float w = float(c.width()), h = float(c.height());
     if (filled) {
-        tile(c, paletteColour(n), num(n), 12);
+        tile(c, shade(deepen(paletteColour(n)), -0.2f), num(n), 12);
         return;
     }
     c.roundRect(2, 2, w - 2, h - 2, 12, withAlpha(colours::white, 200));
-    c.roundRect(6, 6, w - 6, h - 6, 9, withAlpha(rgb(0x90A4AE), 255));
-    c.text(num(n), w / 2, h / 2, w * 0.5f, h * 0.5f, withAlpha(colours::white, 200));
+    c.roundRect(6, 6, w - 6, h - 6, 9, rgb(0x4F6772));
+    c.text(num(n), w / 2, h / 2, w * 0.5f, h * 0.5f, rgb(0xECEFF1));
 }
 
 void resultsBoard(Canvas& c) {
@@ -345,7 +348,7 @@ void resultsBoard(Canvas& c) {
     for (int i = 0; i < 20; ++i) {
         const float x = xs[i] - left, y = top - ys[rowOf[i]];
         c.roundRect(x - 46, y - 40, x + 46, y + 40, 14, rgb(0xFFE0B2));
-        c.text(num(i + 1), x, y, 50, 40, rgb(0xFFCC80));
+        c.text(num(i + 1), x, y, 50, 40, rgb(0x8D5524));
     }
 }
 
@@ -354,7 +357,7 @@ void finishNumber(Canvas& c, int n) {
     const Rgba col = paletteColour(n);
     c.roundRect(2, 2, w - 2, h - 2, 16, shade(col, -0.3f));
     c.roundRect(6, 6, w - 6, h - 6, 12, col);
-    c.text(num(n), w / 2, h / 2, w * 0.6f, h * 0.62f, colours::white, shade(col, -0.55f), 3);
+    c.text(num(n), w / 2, h / 2, w * 0.6f, h * 0.62f, colours::white, rimFor(colours::white, col), 4);
 }
 
 void topBanner(Canvas& c, Rgba face, const std::string& word) {
@@ -364,9 +367,11 @@ void topBanner(Canvas& c, Rgba face, const std::string& word) {
     c.polygon({{w, h * 0.25f}, {w * 0.84f, h * 0.25f}, {w * 0.84f, h * 0.85f}, {w, h * 0.85f}, {w * 0.93f, h * 0.55f}},
               shade(face, -0.3f));
     c.roundRect(w * 0.1f, h * 0.06f, w * 0.9f, h * 0.9f, h * 0.2f, face);
-    // The number label goes on the white middle.
-    c.ellipse(w / 2 - 10, h * 0.62f, w * 0.2f, h * 0.27f, colours::white);
-    c.text(word, w * 0.22f, h * 0.4f, w * 0.12f, h * 0.2f, colours::white);
+    // The asked number (the game's label, in the pack's bitmap font: light glyphs with a dark
+    // rim) goes on the deep middle, where it reads as well as on its rim.
+    c.ellipse(w / 2 - 10, h * 0.62f, w * 0.2f + 3, h * 0.27f + 3, colours::white);
+    c.ellipse(w / 2 - 10, h * 0.62f, w * 0.2f, h * 0.27f, rgb(0x1A237E));
+    c.text(word, w * 0.22f, h * 0.4f, w * 0.12f, h * 0.2f, colours::white, rimFor(colours::white, face), 3);
 }
 
 void treeAt(Canvas& c, TreeStyle style, const std::string& f) {
@@ -391,7 +396,7 @@ bool drawGamePicture(const assets::Entry& e, Canvas& c) {
     } else if (f == "123_write_bg_2.png") {
         hills(c, 360, 24, rgb(0x81C784), 0.0f, 900);
         hills(c, 250, 18, colours::grass, 1.5f, 700);
-        c.roundRect(235, 768 - 575, 925, 768 - 110, 30, withAlpha(colours::white, 120));
+        c.roundRect(235 + inset(c), 768 - 575, 925 + inset(c), 768 - 110, 30, withAlpha(colours::white, 120));
     } else if (e.family == "123_write_tree_%d.png" || startsWith(f, "bike_ride_tree_") ||
                startsWith(f, "touch_number_tree_")) {
         const TreeStyle styles[3] = {TreeStyle::Round, TreeStyle::Pine, TreeStyle::Poplar};
@@ -423,7 +428,7 @@ bool drawGamePicture(const assets::Entry& e, Canvas& c) {
         countingBoard(c, rgb(0x0288D1));
     } else if (e.family == "count_numbers_letter_%d.png") {
         c.circle(w / 2, h / 2, w / 2 - 1, rgb(0xD81B60));
-        c.circle(w / 2, h / 2, w / 2 - 4, rgb(0xF06292));
+        c.circle(w / 2, h / 2, w / 2 - 4, rgb(0xC2185B));
         c.text(num(n), w / 2, h / 2, w * 0.62f, h * 0.5f, colours::white);
         // --- balloon pop ---
     } else if (f == "balloon_pop_top_banner.png") {
@@ -448,7 +453,8 @@ bool drawGamePicture(const assets::Entry& e, Canvas& c) {
         sky(c, false);
         hills(c, 110, 20, rgb(0xA5D6A7), 1.0f, 800);
     } else if (f == "counting_objects_cloud.png") {
-        for (int i = 0; i < 9; ++i) c.circle(60 + i * 115, h * 0.6f, 48 + 12 * std::sin(i * 1.7f), colours::white);
+        for (int i = 0; 60 + i * 115 - 60 < w; ++i)
+            c.circle(60 + i * 115, h * 0.6f, 48 + 12 * std::sin(i * 1.7f), colours::white);
         c.rect(0, h * 0.62f, w, h, colours::white);
     } else if (f == "counting_object_airship_shadow.png" || f == "counting_object_balloon_shadow.png") {
         c.ellipse(w / 2, h / 2, w / 2 - 2, h / 2 - 2, withAlpha(colours::ink, 70));
@@ -489,8 +495,11 @@ bool drawGamePicture(const assets::Entry& e, Canvas& c) {
     } else if (e.family == "max_min_%d.png") {
         pearl(c, n, w / 2, h / 2, std::min(w, h) / 2 - 2);
     } else if (f == "touch_max_min_find_minimum.png" || f == "touch_max_min_find_maximum.png") {
-        const bool mini = f == "touch_max_min_find_minimum.png";
-        c.roundRect(2, 2, w - 2, h - 2, 14, mini ? rgb(0x00897B) : rgb(0xE65100));
+        // The game shows the "find_minimum" sign while it asks for the biggest number and the
+        // "find_maximum" sign while it asks for the smallest; each sign carries the words of
+        // the task it is shown for, so the child reads what the mascot says.
+        const bool shownForBiggest = f == "touch_max_min_find_minimum.png";
+        c.roundRect(2, 2, w - 2, h - 2, 14, shownForBiggest ? rgb(0xBF360C) : rgb(0x00695C));
         c.text(label(f), w / 2, h / 2, w * 0.8f, h * 0.5f, colours::white);
     } else if (startsWith(f, "touch_max_min_fish_")) {
         static const Rgba fishColours[5] = {rgb(0), rgb(0xFF7043), rgb(0xFFCA28), rgb(0xAB47BC), rgb(0x26C6DA)};
@@ -520,11 +529,14 @@ bool drawGamePicture(const assets::Entry& e, Canvas& c) {
     } else if (f == "bg_memory_card_1.png") {
         c.gradient(0, 0, w, h, rgb(0x7E57C2), rgb(0xD1C4E9));
         for (int i = 0; i < 30; ++i)
-            c.circle(float((i * 149) % 1024), float((i * 263) % 768), 10 + (i % 5) * 4, withAlpha(colours::white, 30));
+            c.circle(float((i * 149) % c.width()), float((i * 263) % 768), 10 + (i % 5) * 4, withAlpha(colours::white, 30));
     } else if (f == "bg_memory_card_2.png") {
-        c.roundRect(20, 20, 800, 760, 30, withAlpha(colours::white, 60));
-        c.roundRect(840, 20, 1004, 140, 20, rgb(0x5E35B1));
-        c.text(label(f), 922, 80, 140, 50, colours::white);
+        // The cards' table on the left; the game's name at the top right, clear of the close
+        // button (which the squeezed layer shows from x 1000 of the design on).
+        const float x0 = inset(c);
+        c.roundRect(x0 + 20, 20, x0 + 800, 760, 30, withAlpha(colours::white, 60));
+        c.roundRect(x0 + 816, 20, x0 + 976, 140, 20, rgb(0x5E35B1));
+        c.text(label(f), x0 + 896, 80, 136, 50, colours::white);
     } else if (f == "memory_card_back.png") {
         memoryBack(c);
     } else if (e.family == "memory_card_%d.png") {

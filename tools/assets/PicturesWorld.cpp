@@ -73,10 +73,10 @@ void lamp(Canvas& c, bool on) {
 void signpost(Canvas& c, int n) {
     const float w = float(c.width()), h = float(c.height());
     c.rect(w / 2 - 5, h * 0.5f, w / 2 + 5, h, colours::trunk);
-    const Rgba face = paletteColour(n + 30);
+    const Rgba face = deepen(paletteColour(n + 30));
     c.roundRect(4, 4, w - 4, h * 0.62f, 10, shade(face, -0.3f));
     c.roundRect(8, 8, w - 8, h * 0.62f - 4, 8, face);
-    c.text(std::to_string(n), w / 2, h * 0.24f, w * 0.5f, h * 0.26f, colours::white, shade(face, -0.5f), 2);
+    c.text(std::to_string(n), w / 2, h * 0.24f, w * 0.5f, h * 0.26f, colours::white, rimFor(colours::white, face), 3);
     c.text(label("game_" + std::to_string(n) + ".png"), w / 2, h * 0.5f, w * 0.8f, h * 0.12f, colours::white);
 }
 
@@ -102,7 +102,6 @@ void fountain(Canvas& c) {
     c.ellipse(w / 2, up(c, 255), 92, 18, colours::water);
     c.rect(w / 2 - 10, up(c, 290), w / 2 + 10, up(c, 255), stone);
     c.circle(220, up(c, 288), 12, stone);
-    nameTag(c, "fountain", w / 2, up(c, 150), 60, 14);
 }
 
 void dog(Canvas& c, int frame) {
@@ -136,7 +135,7 @@ void stall(Canvas& c) {
     for (int i = 0; i < 8; ++i)
         c.circle(w * (0.05f + 0.1125f * (i + 0.5f)), h * 0.36f, w * 0.056f, i % 2 ? colours::white : rgb(0xE53935));
     c.rect(w * 0.1f, h * 0.12f, w * 0.9f, h * 0.2f, rgb(0x6D4C41));
-    c.roundRect(w * 0.3f, h * 0.55f, w * 0.7f, h * 0.75f, 8, rgb(0xE53935));
+    c.roundRect(w * 0.3f, h * 0.55f, w * 0.7f, h * 0.75f, 8, rgb(0xC62828));
     c.text(label("d_game_3_bg.png"), w / 2, h * 0.65f, w * 0.36f, h * 0.14f, colours::white);
 }
 
@@ -158,7 +157,7 @@ void hotAirBalloon(Canvas& c) {
               rgb(0xE53935));
     c.ellipse(cx, up(c, 222), 88, 76, rgb(0xE53935));
     for (int i = -1; i <= 1; i += 2) c.ellipse(cx + i * 40, up(c, 215), 18, 70, rgb(0xFFCA28));
-    c.text(label("d_game_5_balloon.png"), cx, up(c, 222), 110, 26, colours::white, rgb(0x8E0000), 2);
+    c.text(label("d_game_5_balloon.png"), cx, up(c, 222), 110, 26, colours::white, rgb(0x8E0000), 4);
 }
 
 void flame(Canvas& c, int frame) {
@@ -198,7 +197,7 @@ void pier(Canvas& c) {
     for (float x : {0.15f, 0.5f, 0.85f}) c.rect(w * x - 5, h * 0.55f, w * x + 5, h, rgb(0x6D4C41));
     c.line(w * 0.6f, h * 0.55f, w * 0.95f, h * 0.08f, 4, rgb(0x5D4037));
     c.line(w * 0.95f, h * 0.08f, w * 0.95f, h * 0.45f, 1.5f, colours::ink);
-    c.roundRect(w * 0.08f, h * 0.12f, w * 0.55f, h * 0.38f, 8, rgb(0x0288D1));
+    c.roundRect(w * 0.08f, h * 0.12f, w * 0.55f, h * 0.38f, 8, rgb(0x01579B));
     c.text(label("d_game_6_ground.png"), w * 0.315f, h * 0.25f, w * 0.4f, h * 0.16f, colours::white);
     c.rect(w * 0.3f - 3, h * 0.38f, w * 0.3f + 3, h * 0.55f, rgb(0x6D4C41));
 }
@@ -237,7 +236,7 @@ void train(Canvas& c, bool night) {
     if (night) c.circle(30, up(c, 230), 30, withAlpha(rgb(0xFFF59D), 90));
     c.rect(258, up(c, 250), w - 8, up(c, 120), dark(rgb(0x43A047)));
     c.rect(270, up(c, 235), w - 20, up(c, 150), dark(rgb(0x66BB6A)));
-    c.text(label(night ? "d_game_8_trian_night.png" : "d_game_8_trian_day.png"), (270 + w - 20) / 2, up(c, 192), w - 310, 50, colours::white, dark(rgb(0x1B5E20)), 2);
+    c.text(label(night ? "d_game_8_trian_night.png" : "d_game_8_trian_day.png"), (270 + w - 20) / 2, up(c, 192), w - 310, 50, colours::white, dark(rgb(0x1B5E20)), 4);
     for (float x : {75.0f, 150.0f, 215.0f, 290.0f, w - 40}) {
         c.circle(x, up(c, 95), 28, dark(colours::ink));
         c.circle(x, up(c, 95), 12, dark(rgb(0xBDBDBD)));
@@ -256,7 +255,6 @@ void swingBack(Canvas& c) {
     c.rect(10, 4, w - 10, 16, rgb(0x6D4C41));
     c.line(30, 10, 70, h - 2, 10, rgb(0x8D6E63));
     c.line(w - 30, 10, w - 70, h - 2, 10, rgb(0x8D6E63));
-    c.text(label("d_house_5_back.png"), w / 2, 40, 120, 24, colours::ink);
 }
 
 void swingFront(Canvas& c) {
@@ -298,7 +296,7 @@ void phoneScreen(Canvas& c, int state) {
     }
     c.roundRect(2, 2, w - 2, h - 2, 10, rgb(0x81D4FA));
     if (state == 0) {
-        c.text(label("d_game_9_mobile_on.png"), w / 2, h / 2, w * 0.7f, h * 0.2f, rgb(0x01579B));
+        c.text(label("d_game_9_mobile_on.png"), w / 2, h / 2, w * 0.7f, h * 0.2f, rgb(0x0D3C78));
         return;
     }
     // Three pairs of small cards; the screen's number names which.
@@ -306,19 +304,25 @@ void phoneScreen(Canvas& c, int state) {
         const float x = w * (0.12f + 0.42f * (i % 2)), y = h * (0.1f + 0.42f * (i / 2));
         c.roundRect(x, y, x + w * 0.34f, y + h * 0.36f, 5, i == state % 4 ? rgb(0xFFCA28) : colours::white);
     }
-    c.text(std::to_string(state), w / 2, h / 2, w * 0.4f, h * 0.3f, rgb(0xD81B60), colours::white, 2);
+    c.text(std::to_string(state), w / 2, h / 2, w * 0.4f, h * 0.3f, deepen(rgb(0xD81B60)), colours::white, 4);
 }
 
+// The scooter the child taps to ride: a solid shape (the map tests touches against its
+// pixels), so every point of it that shows also answers a finger: wheels joined by a deep
+// deck, a broad front fork up to the handlebar, and a shield filling the corner between them.
 void scooterToy(Canvas& c) {
     const float w = float(c.width()), h = float(c.height());
+    const Rgba body = rgb(0x26A69A), dark = rgb(0x00796B);
+    c.polygon({{w * 0.14f, h - 40}, {w * 0.62f, h - 40}, {w * 0.7f, 20}, {w * 0.86f, 20}, {w * 0.9f, h - 30},
+               {w * 0.86f, h - 16}, {w * 0.14f, h - 16}},
+              shade(body, 0.35f));
+    c.roundRect(w * 0.12f, h - 40, w * 0.9f, h - 18, 8, body);
+    c.polygon({{w * 0.72f, h - 36}, {w * 0.64f, 16}, {w * 0.8f, 16}, {w * 0.88f, h - 36}}, dark);
+    c.roundRect(w * 0.52f, 6, w * 0.92f, 22, 8, colours::ink);
     for (float x : {w * 0.2f, w * 0.8f}) {
-        c.circle(x, h - 18, 17, colours::ink);
-        c.circle(x, h - 18, 7, rgb(0xBDBDBD));
+        c.circle(x, h - 19, 18, colours::ink);
+        c.circle(x, h - 19, 8, rgb(0xBDBDBD));
     }
-    c.roundRect(w * 0.15f, h - 34, w * 0.85f, h - 22, 5, rgb(0x26A69A));
-    c.line(w * 0.8f, h - 26, w * 0.7f, 14, 8, rgb(0x00796B));
-    c.line(w * 0.6f, 12, w * 0.82f, 12, 8, colours::ink);
-    c.text(label("d_game_10_scooter.png"), w * 0.4f, h * 0.45f, w * 0.4f, 22, rgb(0x00796B));
 }
 
 void garage(Canvas& c) {
@@ -328,7 +332,7 @@ void garage(Canvas& c) {
     c.rect(w * 0.25f, h * 0.5f, w * 0.75f, h, rgb(0x8D6E63));
     for (int i = 0; i < 4; ++i)
         c.rect(w * 0.25f, h * (0.55f + 0.11f * i), w * 0.75f, h * (0.57f + 0.11f * i), rgb(0x6D4C41));
-    c.roundRect(w * 0.2f, h * 0.33f, w * 0.8f, h * 0.46f, 8, rgb(0x00897B));
+    c.roundRect(w * 0.2f, h * 0.33f, w * 0.8f, h * 0.46f, 8, rgb(0x00695C));
     c.text(label("d_game_10_bg.png"), w / 2, h * 0.395f, w * 0.5f, h * 0.09f, colours::white);
 }
 
@@ -386,7 +390,6 @@ bool drawWorldPicture(const assets::Entry& e, Canvas& c) {
         const TreeStyle style =
             f == "up_tree_2.png" ? TreeStyle::Bush : (f == "up_tree_16.png" ? TreeStyle::Pine : TreeStyle::Round);
         tree(c, style, shade(greenOf(hash), -0.2f), hash);
-        nameTag(c, stemOf(f), w / 2, h * 0.36f, w * 0.6f, 14);
     } else if (f == "light_off.png" || f == "up_light_off.png" || f == "up_light_on.png") {
         lamp(c, f == "up_light_on.png");
     } else if (e.family == "game_%d.png") {
@@ -427,6 +430,8 @@ bool drawWorldPicture(const assets::Entry& e, Canvas& c) {
     } else if (f == "d_house_1_num.png") {
         c.roundRect(2, 2, w - 2, h - 2, 8, rgb(0x263238));
     } else if (e.family == "d_house_1_num_%d.png") {
+        // A lit digit of the house's number board, on the board's dark face.
+        c.roundRect(0, 0, w, h, 6, rgb(0x263238));
         c.text(std::to_string(n), w / 2, h / 2, w * 0.7f, h * 0.8f, rgb(0x76FF03));
     } else if (f == "d_fountain_bg.png") {
         fountain(c);
@@ -481,17 +486,12 @@ bool drawWorldPicture(const assets::Entry& e, Canvas& c) {
         garage(c);
     } else if (e.family == "d_tree_%d.png") {
         tree(c, worldTreeStyle(n), greenOf(hash), hash);
-        nameTag(c, "tree " + std::to_string(n), w / 2, worldTreeStyle(n) == TreeStyle::Great ? h * 0.3f : h * 0.36f,
-                w * 0.6f, 14);
     } else if (f == "d_tree_55.png" || e.family == "d_tree_55_%d.png") {
         tree(c, TreeStyle::Blossom, greenOf(hash), hash);
-        nameTag(c, stemOf(f).substr(2), w / 2, h * 0.36f, w * 0.6f, 14);
     } else if (e.family == "small_hill_%d.png") {
         hill(c, shade(greenOf(hash), 0.15f), hash);
-        nameTag(c, "small hill " + std::to_string(n), w / 2, h * 0.6f, w * 0.3f, 14);
     } else if (e.family == "hill_%d_day.png") {
         hill(c, shade(greenOf(hash), 0.3f), hash);
-        nameTag(c, "hill " + std::to_string(n), w / 2, h * 0.4f, w * 0.25f, 14);
     } else {
         return false;
     }
