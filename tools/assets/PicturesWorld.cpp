@@ -224,7 +224,9 @@ void train(Canvas& c, bool night) {
     const float w = float(c.width());
     auto dark = [night](Rgba col) { return night ? shade(col, -0.45f) : col; };
     // The locomotive's chimney tops out at (110, 330) from the bottom-left corner, where
-    // the smoke comes out.
+    // the smoke comes out. A chassis under the whole train joins the engine, the wagon and
+    // the wheels into one solid shape, so a tap anywhere on the train a child sees finds it.
+    c.rect(24, up(c, 150), w - 8, up(c, 76), dark(rgb(0x263238)));
     c.rect(95, up(c, 330), 125, up(c, 250), dark(rgb(0x37474F)));
     c.rect(90, up(c, 336), 130, up(c, 322), dark(rgb(0x263238)));
     c.roundRect(40, up(c, 270), 230, up(c, 120), 30, dark(rgb(0xD32F2F)));
