@@ -44,7 +44,7 @@ uint32_t nameHash(const std::string& s) {
 }
 
 namespace {
-constexpr double kRimContrast = 5.5;
+constexpr double kRimContrast = 7.0;
 }
 
 Rgba rimFor(Rgba fill, Rgba face) {

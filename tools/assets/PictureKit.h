@@ -25,7 +25,8 @@ constexpr Rgba water = rgb(0x3FA7E0), sea = rgb(0x1E7FC4);
 uint32_t nameHash(const std::string& s);
 
 // Words and numbers stand out from what lies right behind them (their rim, or the plate
-// they are printed on) by at least 5.5:1, with room above the 4.5:1 that text needs.
+// they are printed on) by 7:1, with room above the 4.5:1 that text needs for the smoothing
+// of a picture the screen shows scaled.
 /// A rim or plate for glyphs of colour `fill`, in the colour of `face`: darkened for light
 /// glyphs, lightened for dark ones, until the glyphs stand out from it.
 Rgba rimFor(Rgba fill, Rgba face);

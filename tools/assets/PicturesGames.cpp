@@ -331,7 +331,7 @@ void barSlot(Canvas& c, int n, bool filled) {
         return;
     }
     c.roundRect(2, 2, w - 2, h - 2, 12, withAlpha(colours::white, 200));
-    c.roundRect(6, 6, w - 6, h - 6, 9, rgb(0x4F6772));
+    c.roundRect(6, 6, w - 6, h - 6, 9, rgb(0x455A64));
     c.text(num(n), w / 2, h / 2, w * 0.5f, h * 0.5f, rgb(0xECEFF1));
 }
 
