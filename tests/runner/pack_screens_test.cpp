@@ -21,7 +21,7 @@
 #include "Png.h"
 #include "Scenarios.h"
 #include "TestSupport.h"
-#include "TextTable.h"
+#include "PictureWords.h"
 #include "core/AssetManifest.h"
 
 namespace {
@@ -259,7 +259,7 @@ Box screenBox(const Json& bbox, int screenH) {
 
 /// The number at `box` of the screenshot, read as the pack's table reads a text: the pixels
 /// of its glyph colour and those two pixels out from them.
-gen::TextRow readNumber(const gen::Image& img, const Box& box, gen::Rgba fill, const std::string& what) {
+gen::WordsRow readNumber(const gen::Image& img, const Box& box, gen::Rgba fill, const std::string& what) {
     gen::TextMark m;
     m.fill = fill;
     const int W = img.width, H = img.height;
@@ -286,7 +286,7 @@ gen::TextRow readNumber(const gen::Image& img, const Box& box, gen::Rgba fill, c
     // Against the glyphs' mean colour; of the ring, the tenth that stands out least is let
     // go: the screen shows the picture scaled (the squeezed layer, smoothing the rims a
     // little) and with things passing over it (bubbles, sparkles, the hand that shows how).
-    gen::TextRow row;
+    gen::WordsRow row;
     row.file = what;
     double r = 0, g = 0, bl = 0;
     for (int i : m.body) {
@@ -334,7 +334,7 @@ TEST(PackScreensTest, TheNumbersOnTheToursScreensAreReadable) {
             if (j["type"] == "Label" && j.contains("text")) {
                 const std::string text = j["text"];
                 if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) continue;
-                const gen::TextRow row = readNumber(img, b, gen::kBitmapFontFill, s.file + " label " + text);
+                const gen::WordsRow row = readNumber(img, b, gen::kBitmapFontFill, s.file + " label " + text);
                 EXPECT_GE(row.contrast, gen::kReadableContrast) << row.file;
                 ++read;
                 if (row.contrast < worst) worst = row.contrast, worstWhat = row.file;
@@ -343,11 +343,11 @@ TEST(PackScreensTest, TheNumbersOnTheToursScreensAreReadable) {
             if (!j.contains("texture") || j["scale"][0].get<double>() <= 0) continue;
             const assets::Entry* e = assets::find(j["texture"].get<std::string>());
             if (!e || e->family.empty()) continue;  // numbered pictures: the number is the file's
-            for (const gen::TextRow& t : gen::textsOf(*e)) {
+            for (const gen::WordsRow& t : gen::textsOf(*e)) {
                 if (t.words != std::to_string(e->index)) continue;
                 const double kx = b.w / e->width, ky = b.h / e->height;
                 const Box glyphs{b.x + t.x0 * kx, b.y + t.y0 * ky, (t.x1 - t.x0 + 1) * kx, (t.y1 - t.y0 + 1) * ky};
-                const gen::TextRow row = readNumber(img, glyphs, t.fill, s.file + " " + e->file);
+                const gen::WordsRow row = readNumber(img, glyphs, t.fill, s.file + " " + e->file);
                 EXPECT_GE(row.contrast, gen::kReadableContrast) << row.file;
                 ++read;
                 if (row.contrast < worst) worst = row.contrast, worstWhat = row.file;
@@ -400,7 +400,7 @@ TEST(PackScreensTest, TheFishingSignSaysTheTaskTheMascotAsksFor) {
         const assets::Entry* e = assets::find(sign->at("texture").get<std::string>());
         ASSERT_NE(e, nullptr);
         std::vector<std::string> words;
-        for (const gen::TextRow& t : gen::textsOf(*e)) words.push_back(t.words);
+        for (const gen::WordsRow& t : gen::textsOf(*e)) words.push_back(t.words);
         EXPECT_EQ(words, std::vector<std::string>{task}) << "seed " << seed << ": " << e->file << " for " << task;
         if (haveOcr) {
             const gen::Image img = r.picture("sign.png");

@@ -12,7 +12,7 @@
 
 #include "Canvas.h"
 #include "Pictures.h"
-#include "TextTable.h"
+#include "PictureWords.h"
 #include "core/AssetManifest.h"
 
 namespace {
@@ -31,8 +31,8 @@ std::vector<const assets::Entry*> everyEntry() {
 }
 
 /// The pack's table of words, drawn once for the tests that read it.
-const std::vector<gen::TextRow>& packTexts() {
-    static const std::vector<gen::TextRow> rows = gen::textTable(everyEntry());
+const std::vector<gen::WordsRow>& packTexts() {
+    static const std::vector<gen::WordsRow> rows = gen::pictureWords(everyEntry());
     return rows;
 }
 
@@ -131,7 +131,7 @@ TEST(PackLookTextTest, TheReaderTellsReadableFromUnreadableText) {
         if (k.plate.a) c.roundRect(0, 0, 160, 90, 12, k.plate);
         c.text("17", 80, 45, 120, 70, k.fill, k.edge, k.outline);
         ASSERT_EQ(marks.size(), 1u) << k.what;
-        const gen::TextRow row = gen::readText(img, marks[0], "fixture");
+        const gen::WordsRow row = gen::readText(img, marks[0], "fixture");
         EXPECT_EQ(row.words, "17");
         EXPECT_EQ(row.contrast >= gen::kReadableContrast, k.readable) << k.what << ": " << row.contrast;
     }
@@ -141,10 +141,10 @@ TEST(PackLookTextTest, TheReaderTellsReadableFromUnreadableText) {
 // rim) stands out from what lies behind it by 4.5:1 at least.
 TEST(PackLookTextTest, EveryWordAndNumberOnThePackIsReadable) {
     if (!gen::haveTextFont()) GTEST_SKIP() << "no font to draw text with (install fonts-dejavu-core)";
-    const std::vector<gen::TextRow>& rows = packTexts();
+    const std::vector<gen::WordsRow>& rows = packTexts();
     ASSERT_GT(rows.size(), 400u) << "the pack's numbers and words are missing from the table";
-    const gen::TextRow* worst = &rows.front();
-    for (const gen::TextRow& r : rows) {
+    const gen::WordsRow* worst = &rows.front();
+    for (const gen::WordsRow& r : rows) {
         EXPECT_GE(r.contrast, gen::kReadableContrast)
             << r.file << " \"" << r.words << "\": glyphs " << int(r.fill.r) << "," << int(r.fill.g) << ","
             << int(r.fill.b) << " against " << int(r.behind.r) << "," << int(r.behind.g) << "," << int(r.behind.b);
@@ -164,7 +164,7 @@ TEST(PackLookTextTest, SceneryCarriesNoWords) {
         "d_game_5_balloon.png", "d_house_3.png", "d_game_6_ground.png", "d_game_8_trian_day.png",
         "d_game_8_trian_night.png", "d_game_9_bg.png", "d_game_9_mobile_on.png", "d_game_10_bg.png"};
     const std::set<std::string> signFamilies = {"game_%d.png", "d_house_1_num_%d.png", "d_game_9_mobile_on_%d.png"};
-    for (const gen::TextRow& t : packTexts()) {
+    for (const gen::WordsRow& t : packTexts()) {
         const assets::Entry& e = entry(t.file);
         EXPECT_EQ(t.words.find('_'), std::string::npos) << e.file << " carries \"" << t.words << "\"";
         EXPECT_NE(t.words, e.file.substr(0, e.file.rfind('.'))) << e.file << " carries its own name";
@@ -180,7 +180,7 @@ TEST(PackLookTextTest, EachFishingSignSaysTheTaskItIsShownFor) {
     if (!gen::haveTextFont()) GTEST_SKIP() << "no font to draw text with (install fonts-dejavu-core)";
     auto words = [](const char* file) {
         std::vector<std::string> out;
-        for (const gen::TextRow& t : gen::textsOf(entry(file))) out.push_back(t.words);
+        for (const gen::WordsRow& t : gen::textsOf(entry(file))) out.push_back(t.words);
         return out;
     };
     EXPECT_EQ(words("touch_max_min_find_minimum.png"), std::vector<std::string>{"Biggest"});

@@ -37,7 +37,7 @@ const char* writerVersion(const assets::Entry& e) {
     if (isFontFile(e)) return "fonts 1";
     switch (e.kind) {
         case assets::Kind::Picture:
-            return "pictures 4";
+            return "pictures 5";
         case assets::Kind::Voice:
             return "voices 2";
         case assets::Kind::Sound:

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "TextTable.h"
+#include "PictureWords.h"
 
 namespace gen {
 namespace {

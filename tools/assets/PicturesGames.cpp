@@ -348,7 +348,7 @@ void resultsBoard(Canvas& c) {
     for (int i = 0; i < 20; ++i) {
         const float x = xs[i] - left, y = top - ys[rowOf[i]];
         c.roundRect(x - 46, y - 40, x + 46, y + 40, 14, rgb(0xFFE0B2));
-        c.text(num(i + 1), x, y, 50, 40, rgb(0x8D5524));
+        c.text(num(i + 1), x, y, 50, 40, rgb(0x6D4C41));
     }
 }
 

@@ -5,10 +5,10 @@
 //   tilkoland-assets audit DIR [--group NAME]...
 //   tilkoland-assets list [--group NAME]...
 //   tilkoland-assets languages
-//   tilkoland-assets texts [--group NAME]...
+//   tilkoland-assets words [--language CODE | --texts FILE] [--group NAME]...
 //
 // Exit status: generate 0 when every file was written, 1 when some failed; audit 0 when
-// nothing is wrong, 1 otherwise; texts 0 when every text is readable (4.5:1), 1 otherwise;
+// nothing is wrong, 1 otherwise; words 0 when every word is readable (4.5:1), 1 otherwise;
 // 2 for bad arguments (with a usage message).
 #include <algorithm>
 #include <filesystem>
@@ -21,7 +21,7 @@
 #include "Audit.h"
 #include "Generator.h"
 #include "Texts.h"
-#include "TextTable.h"
+#include "PictureWords.h"
 #include "core/AssetManifest.h"
 
 namespace {
@@ -32,7 +32,7 @@ constexpr const char* kUsage =
     "       tilkoland-assets audit DIR [--group NAME]...\n"
     "       tilkoland-assets list [--group NAME]...\n"
     "       tilkoland-assets languages\n"
-    "       tilkoland-assets texts [--group NAME]...\n"
+    "       tilkoland-assets words [--language CODE | --texts FILE] [--group NAME]...\n"
     "\n"
     "generate  writes the placeholder pack into OUTDIR; files that are up to date are left alone\n"
     "          --language CODE  the pack's language: its spoken clips and the words on its pictures\n"
@@ -44,8 +44,9 @@ constexpr const char* kUsage =
     "audit     checks the pack in DIR against the game's manifest; exit status 0 when nothing is wrong\n"
     "list      prints the manifest: file, kind, group, picture size, longest playing time\n"
     "languages prints the languages a pack can be made in: code and name\n"
-    "texts     prints every word and number drawn on the pack's pictures with its colours and its\n"
-    "          contrast against what lies behind it; exit status 0 when every one reaches 4.5\n"
+    "words     prints every word and number drawn on the pack's pictures (in the language chosen as\n"
+    "          for generate) with its colours and its contrast against what lies behind it; exit\n"
+    "          status 0 when every one reaches 4.5\n"
     "--group   only the files of that group (repeatable): ";
 
 int usage(const std::string& problem) {
@@ -68,14 +69,14 @@ std::string parse(int argc, char** argv, Args& a) {
     if (argc < 2) return "no command given";
     a.command = argv[1];
     if (a.command != "generate" && a.command != "audit" && a.command != "list" && a.command != "languages" &&
-        a.command != "texts")
+        a.command != "words")
         return "unknown command '" + a.command + "'";
     const auto known = assets::groups();
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--no-voices" && a.command == "generate") {
             a.noVoices = true;
-        } else if (arg == "--language" && a.command == "generate") {
+        } else if (arg == "--language" && (a.command == "generate" || a.command == "words")) {
             if (i + 1 >= argc) return "--language needs a language code";
             a.language = argv[++i];
             if (!gen::builtInTable(a.language)) {
@@ -83,7 +84,7 @@ std::string parse(int argc, char** argv, Args& a) {
                 for (const gen::TextTable& t : gen::builtInTables()) codes += (codes.empty() ? "" : ", ") + t.code;
                 return "no language '" + a.language + "' (there are: " + codes + ")";
             }
-        } else if (arg == "--texts" && a.command == "generate") {
+        } else if (arg == "--texts" && (a.command == "generate" || a.command == "words")) {
             if (i + 1 >= argc) return "--texts needs a table file";
             a.textsFile = argv[++i];
         } else if (arg == "--force" && a.command == "generate") {
@@ -101,14 +102,14 @@ std::string parse(int argc, char** argv, Args& a) {
             a.groups.push_back(g);
         } else if (!arg.empty() && arg[0] == '-') {
             return "unknown option '" + arg + "' for " + a.command;
-        } else if (a.dir.empty() && a.command != "list" && a.command != "texts") {
+        } else if (a.dir.empty() && a.command != "list" && a.command != "words") {
             a.dir = arg;
         } else {
             return "unexpected argument '" + arg + "'";
         }
     }
     if (a.command == "languages" && (a.dir.size() || a.groups.size())) return "languages takes no arguments";
-    if (a.command != "list" && a.command != "languages" && a.command != "texts" && a.dir.empty()) return a.command + " needs a folder";
+    if (a.command != "list" && a.command != "languages" && a.command != "words" && a.dir.empty()) return a.command + " needs a folder";
     if (!a.language.empty() && !a.textsFile.empty()) return "--language and --texts name two tables: give one";
     return "";
 }
@@ -162,13 +163,6 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    if (a.command == "texts") {
-        const auto rows = gen::textTable(entries);
-        gen::writeTextTable(std::cout, rows);
-        const auto low = std::count_if(rows.begin(), rows.end(),
-                                       [](const gen::TextRow& r) { return r.contrast < gen::kReadableContrast; });
-        return low == 0 ? 0 : 1;
-    }
 
     std::error_code ec;
     if (a.command == "audit") {
@@ -187,6 +181,14 @@ int main(int argc, char** argv) {
         gen::useTable(own);
     } else if (!a.language.empty()) {
         gen::useTable(*gen::builtInTable(a.language));
+    }
+
+    if (a.command == "words") {
+        const auto rows = gen::pictureWords(entries);
+        gen::writePictureWords(std::cout, rows);
+        const auto low = std::count_if(rows.begin(), rows.end(),
+                                       [](const gen::WordsRow& r) { return r.contrast < gen::kReadableContrast; });
+        return low == 0 ? 0 : 1;
     }
     gen::GenerateOptions options;
     options.outDir = a.dir;

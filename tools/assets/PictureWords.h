@@ -3,7 +3,7 @@
 // outline, what lies behind the glyphs and the contrast between the two (the relative
 // luminance ratio of the web's accessibility guidelines; 4.5 is what body text needs).
 //
-//   tilkoland-assets texts [--group NAME]...   prints the table
+//   tilkoland-assets words [--language CODE] [--group NAME]...   prints the table
 #pragma once
 
 #include <iosfwd>
@@ -25,7 +25,7 @@ double contrastRatio(Rgba a, Rgba b);
 /// `top` laid over `ground` by its alpha (the result is opaque).
 Rgba over(Rgba top, Rgba ground);
 
-struct TextRow {
+struct WordsRow {
     std::string file;   // the picture (or the bitmap font) the text is drawn on
     std::string words;  // what it says
     Rgba fill, edge;    // glyph colour, outline colour
@@ -39,15 +39,15 @@ struct TextRow {
 /// glyphs are read over black and over white (whatever the scene shows there), the worse
 /// counting; of the pixels around the glyphs the 2 % that stand out least are let go (inner
 /// corners of the glyphs, where the smoothing of two edges meets).
-TextRow readText(const Image& img, const TextMark& mark, const std::string& file);
+WordsRow readText(const Image& img, const TextMark& mark, const std::string& file);
 
 /// The texts drawn on one picture of the pack (none for pages of atlases and fonts).
-std::vector<TextRow> textsOf(const assets::Entry& entry);
+std::vector<WordsRow> textsOf(const assets::Entry& entry);
 
 /// Every text of the pack's pictures in `entries`, and the glyph colours of its bitmap font.
-std::vector<TextRow> textTable(const std::vector<const assets::Entry*>& entries);
+std::vector<WordsRow> pictureWords(const std::vector<const assets::Entry*>& entries);
 
 /// The table as tab-separated lines with a header.
-void writeTextTable(std::ostream& out, const std::vector<TextRow>& rows);
+void writePictureWords(std::ostream& out, const std::vector<WordsRow>& rows);
 
 }  // namespace gen

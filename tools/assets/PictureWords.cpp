@@ -1,4 +1,4 @@
-#include "TextTable.h"
+#include "PictureWords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,8 +37,8 @@ Rgba over(Rgba top, Rgba ground) {
     return Rgba{mix(top.r, ground.r), mix(top.g, ground.g), mix(top.b, ground.b), 255};
 }
 
-TextRow readText(const Image& img, const TextMark& m, const std::string& file) {
-    TextRow row;
+WordsRow readText(const Image& img, const TextMark& m, const std::string& file) {
+    WordsRow row;
     row.file = file, row.words = m.words, row.fill = m.fill, row.edge = m.edge, row.outline = m.outline;
     row.x0 = m.x0, row.y0 = m.y0, row.x1 = m.x1, row.y1 = m.y1;
     auto px = [&](int i) {
@@ -76,8 +76,8 @@ TextRow readText(const Image& img, const TextMark& m, const std::string& file) {
     return row;
 }
 
-std::vector<TextRow> textsOf(const assets::Entry& e) {
-    std::vector<TextRow> rows;
+std::vector<WordsRow> textsOf(const assets::Entry& e) {
+    std::vector<WordsRow> rows;
     if (e.kind != assets::Kind::Picture || !e.namedBy.empty()) return rows;
     std::vector<TextMark> marks;
     const Image img = drawPicture(e, &marks);
@@ -85,25 +85,25 @@ std::vector<TextRow> textsOf(const assets::Entry& e) {
     return rows;
 }
 
-std::vector<TextRow> textTable(const std::vector<const assets::Entry*>& entries) {
-    std::vector<TextRow> rows;
+std::vector<WordsRow> pictureWords(const std::vector<const assets::Entry*>& entries) {
+    std::vector<WordsRow> rows;
     for (const assets::Entry* e : entries) {
         if (e->kind == assets::Kind::BitmapFont) {
-            TextRow font;
+            WordsRow font;
             font.file = e->file, font.words = bitmapFontCharacters();
             font.fill = kBitmapFontFill, font.edge = font.behind = kBitmapFontEdge, font.outline = 5;
             font.contrast = contrastRatio(kBitmapFontFill, kBitmapFontEdge);
             rows.push_back(font);
             continue;
         }
-        for (TextRow& r : textsOf(*e)) rows.push_back(std::move(r));
+        for (WordsRow& r : textsOf(*e)) rows.push_back(std::move(r));
     }
     return rows;
 }
 
-void writeTextTable(std::ostream& out, const std::vector<TextRow>& rows) {
+void writePictureWords(std::ostream& out, const std::vector<WordsRow>& rows) {
     out << "file\twords\tfill\toutline\tbehind\tcontrast\tbox\n";
-    for (const TextRow& r : rows) {
+    for (const WordsRow& r : rows) {
         char c[32];
         std::snprintf(c, sizeof c, "%.2f", r.contrast);
         out << r.file << '\t' << r.words << '\t' << hex(r.fill) << '\t'
