@@ -66,7 +66,8 @@ std::string usageText() {
            "                      fingers, cancels, touches outside, background) instead of a script\n"
            "                      for --seconds; a summary goes to standard error\n"
            "  --video FILE        record every frame (60 a second, the window's size) with the game's\n"
-           "                      sound as an MP4 file (H.264 and AAC); headless or windowed\n"
+           "                      sound as an MP4 file (H.264 and AAC); headless or windowed;\n"
+           "                      not '-' (an MP4 cannot go to standard output)\n"
            "  --help              show this text\n"
            "\n"
            "Script commands (one a line, # starts a comment; times in seconds of game time,\n"
@@ -154,6 +155,11 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
     }
     if (o.monkey && !o.script.empty()) {
         error = "--monkey plays instead of a script: give --monkey or --script, not both";
+        return false;
+    }
+    if (o.video == "-") {
+        // An MP4 keeps its index where it can seek back to; standard output cannot.
+        error = "--video: '-' (standard output) cannot take an MP4 file; give a file name";
         return false;
     }
     if (o.monkey) o.headless = true;  // the monkey plays as fast as the machine allows

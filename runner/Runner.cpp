@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -499,6 +500,11 @@ int runMain(int argc, char** argv) {
             std::fputs(usageText().c_str(), stdout);
             return kExitOk;
         }
+#ifdef SIGXFSZ
+        // Past a file-size limit a write fails, is reported and its unfinished file removed,
+        // instead of the signal ending the program with files half written.
+        std::signal(SIGXFSZ, SIG_IGN);
+#endif
         return run(options);
     } catch (const std::exception& e) {
         message(std::string("error: ") + e.what());

@@ -1,5 +1,6 @@
 #include "eng/Log.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -11,6 +12,7 @@ namespace eng {
 
 namespace {
 bool g_stderr = true;
+std::atomic<bool> g_verbose{false};  // read by the threads of libraries that log
 
 std::string vformat(const char* format, va_list args) {
     va_list copy;
@@ -30,6 +32,24 @@ void writeLine(const char* ev, const std::string& text) {
 }  // namespace
 
 void setLogToStderr(bool on) { g_stderr = on; }
+void setLogVerbose(bool on) { g_verbose = on; }
+
+void logWarning(const char* tag, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string s = vformat(format, args);
+    va_end(args);
+    if (g_stderr) std::fprintf(stderr, "%s: %s\n", tag, s.c_str());
+}
+
+void logQuiet(const char* tag, const char* format, ...) {
+    if (!g_stderr || !g_verbose) return;
+    va_list args;
+    va_start(args, format);
+    std::string s = vformat(format, args);
+    va_end(args);
+    std::fprintf(stderr, "%s: %s\n", tag, s.c_str());
+}
 
 void log(const char* format, ...) {
     va_list args;

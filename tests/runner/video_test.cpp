@@ -1,8 +1,16 @@
 // --video: a headless run recorded as an MP4 file and read back with FFmpeg's own tools
 // (ffprobe, ffmpeg): its frames and length are the run's, its frames at the screenshot
 // moments are the screenshots, every clip of the trace sounds at its trace time, and the
-// same seed and script make the same file.
+// same seed and script make the same file. The colour conversion is the same with and
+// without the processor's vector units and crops an odd window instead of rescaling it; a
+// recording that cannot be written whole leaves no file; the encoders say nothing on
+// standard error.
 #include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/cpu.h>
+#include <libswscale/swscale.h>
+}
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -16,6 +24,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "VideoRecorder.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -94,13 +104,21 @@ protected:
     void TearDown() override {
         if (!_dir.empty()) fs::remove_all(_dir);
     }
-    /// Plays the scenario with --video; returns the exit status.
-    int record(const std::string& name) {
-        std::string command = std::string("SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '") + TILKO_BINARY +
-                              "' --headless --seed 7 --script '" + (_dir / "scenario.txt").string() + "' --trace '" +
+    /// Plays the scenario with --video (and `options`) into NAME/NAME.mp4, after the shell
+    /// commands `before`; standard error goes to NAME.err. Returns the exit status.
+    int record(const std::string& name, const std::string& options = "", const std::string& before = "",
+               const std::string& scenario = "scenario.txt") {
+        std::string command = before + " SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '" + TILKO_BINARY +
+                              "' --headless --seed 7 --script '" + (_dir / scenario).string() + "' --trace '" +
                               (_dir / (name + ".jsonl")).string() + "' --screenshots '" + (_dir / name).string() +
-                              "' --video '" + (_dir / name / (name + ".mp4")).string() + "' 2>/dev/null";
-        return WEXITSTATUS(std::system(command.c_str()));
+                              "' --video '" + (_dir / name / (name + ".mp4")).string() + "' " + options + " 2>'" +
+                              (_dir / (name + ".err")).string() + "'";
+        int status = std::system(("(" + command + ")").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    std::string errors(const std::string& name) {
+        std::ifstream in(_dir / (name + ".err"));
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
     std::vector<Json> trace(const std::string& name) {
         std::vector<Json> events;
@@ -230,4 +248,143 @@ TEST_F(VideoTest, AVideoThatCannotBeWrittenIsRefusedBeforeTheRun) {
     std::string out = shell(command + "; echo status $?");
     EXPECT_NE(out.find("--video: cannot write"), std::string::npos) << out;
     EXPECT_NE(out.find("status 2"), std::string::npos) << out;
+}
+
+namespace {
+
+/// A frame of w x h opaque B, G, R, A pixels, each its own colour, so that any rescaling or
+/// shift shows.
+std::vector<uint8_t> busyFrame(int w, int h) {
+    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+    uint32_t x = 12345;
+    for (size_t i = 0; i < px.size(); i += 4) {
+        x = x * 1664525u + 1013904223u;
+        px[i] = uint8_t(x >> 24), px[i + 1] = uint8_t(x >> 16), px[i + 2] = uint8_t(x >> 8), px[i + 3] = 255;
+    }
+    return px;
+}
+
+eng::Renderer::FrameView viewOf(const std::vector<uint8_t>& px, int w, int h, int stride) {
+    return eng::Renderer::FrameView{px.data(), w, h, stride};
+}
+
+double meanDifference(const uint8_t* a, const uint8_t* b, size_t n) {
+    double sum = 0;
+    for (size_t i = 0; i < n; ++i) sum += std::abs(int(a[i]) - int(b[i]));
+    return sum / double(n);
+}
+
+}  // namespace
+
+TEST(VideoConversionTest, AFrameGivesTheSameBytesWithAndWithoutTheProcessorsVectorUnits) {
+    std::vector<uint8_t> frame = busyFrame(1024, 768);
+    std::vector<uint8_t> vectors, plain;
+    av_force_cpu_flags(-1);  // what the processor has
+    ASSERT_TRUE(runner::VideoRecorder::convertFrame(viewOf(frame, 1024, 768, 4096), 1024, 768, vectors));
+    av_force_cpu_flags(0);  // plain C
+    ASSERT_TRUE(runner::VideoRecorder::convertFrame(viewOf(frame, 1024, 768, 4096), 1024, 768, plain));
+    av_force_cpu_flags(-1);
+    ASSERT_EQ(vectors.size(), size_t(1024 * 768 * 3 / 2));
+    EXPECT_TRUE(vectors == plain) << "the conversion depends on the processor";
+}
+
+TEST(VideoConversionTest, AnOddColumnAndRowAreCroppedNotRescaled) {
+    // 101 x 77 becomes 100 x 76: exactly the picture of its top-left 100 x 76 pixels.
+    std::vector<uint8_t> frame = busyFrame(101, 77);
+    std::vector<uint8_t> cropped, inner, scaled;
+    ASSERT_TRUE(runner::VideoRecorder::convertFrame(viewOf(frame, 101, 77, 101 * 4), 100, 76, cropped));
+    ASSERT_TRUE(runner::VideoRecorder::convertFrame(viewOf(frame, 100, 76, 101 * 4), 100, 76, inner));
+    EXPECT_TRUE(cropped == inner) << "the odd column and row were not simply left out";
+    // A frame of quite another size is scaled to the video's.
+    std::vector<uint8_t> big = busyFrame(300, 200);
+    ASSERT_TRUE(runner::VideoRecorder::convertFrame(viewOf(big, 300, 200, 1200), 100, 76, scaled));
+    EXPECT_EQ(scaled.size(), inner.size());
+    EXPECT_FALSE(runner::VideoRecorder::convertFrame(viewOf(frame, 101, 77, 101 * 4), 101, 77, scaled))
+        << "4:2:0 takes even sides only";
+}
+
+TEST_F(VideoTest, AnOddWindowIsRecordedAsItsEvenCrop) {
+    // The video's frame at the screenshot is the screenshot's top-left 100 x 76, converted
+    // the recorder's way, up to what H.264 does to it; rescaling the whole 101 x 77 instead
+    // would be farther from it.
+    std::ofstream(_dir / "odd.txt") << "wait 2\nscreenshot odd.png\nwait 0.2\n";
+    ASSERT_EQ(record("odd", "--window 101x77", "", "odd.txt"), 0) << errors("odd");
+    fs::path video = _dir / "odd" / "odd.mp4";
+    Json info = Json::parse(shell("ffprobe -v error -show_entries stream=width,height -of json '" + video.string() + "'"));
+    ASSERT_FALSE(info["streams"].empty());
+    EXPECT_EQ(info["streams"][0]["width"], 100);
+    EXPECT_EQ(info["streams"][0]["height"], 76);
+
+    long index = -1;
+    for (const Json& e : trace("odd"))
+        if (e["ev"] == "screenshot") index = e["frame"].get<long>() - 1;
+    ASSERT_GE(index, 0);
+    SDL_Surface* loaded = IMG_Load((_dir / "odd" / "odd.png").c_str());
+    ASSERT_TRUE(loaded);
+    SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_BGRA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_TRUE(shot);
+    ASSERT_EQ(shot->w, 101);
+    ASSERT_EQ(shot->h, 77);
+    std::vector<uint8_t> pixels(size_t(101) * 77 * 4);
+    for (int y = 0; y < 77; ++y)
+        std::memcpy(pixels.data() + size_t(y) * 404, static_cast<uint8_t*>(shot->pixels) + y * shot->pitch, 404);
+    SDL_FreeSurface(shot);
+    std::vector<uint8_t> crop;
+    ASSERT_TRUE(runner::VideoRecorder::convertFrame(viewOf(pixels, 101, 77, 404), 100, 76, crop));
+    // What the recorder did before: the whole frame rescaled to the even size.
+    std::vector<uint8_t> rescaled(crop.size());
+    SwsContext* sws = sws_getContext(101, 77, AV_PIX_FMT_BGRA, 100, 76, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
+                                     nullptr, nullptr);
+    ASSERT_TRUE(sws);
+    const uint8_t* src[1] = {pixels.data()};
+    const int srcStride[1] = {404};
+    uint8_t* dst[3] = {rescaled.data(), rescaled.data() + 7600, rescaled.data() + 7600 + 1900};
+    const int dstStride[3] = {100, 50, 50};
+    sws_scale(sws, src, srcStride, 0, 77, dst, dstStride);
+    sws_freeContext(sws);
+
+    std::string raw = shell("ffmpeg -v error -i '" + video.string() + "' -vf 'select=eq(n\\," + std::to_string(index) +
+                            ")' -frames:v 1 -f rawvideo -pix_fmt yuv420p - 2>/dev/null");
+    ASSERT_EQ(raw.size(), crop.size());
+    const auto* decoded = reinterpret_cast<const uint8_t*>(raw.data());
+    double toCrop = meanDifference(decoded, crop.data(), 7600), toRescaled = meanDifference(decoded, rescaled.data(), 7600);
+    // Measured: 1.6 levels from the crop (H.264 at quality 20 on a small, busy frame), 6.2
+    // from the rescaled frame.
+    EXPECT_LT(toCrop, 2.5) << "brightness levels on average; rescaled: " << toRescaled;
+    EXPECT_LT(toCrop * 2, toRescaled);
+}
+
+TEST_F(VideoTest, ARecordingPastAFileSizeLimitLeavesNoFileAndSaysWhy) {
+    // 3 s of the title screen are far more than 100 KB; the limit stops the file part-way.
+    std::ofstream(_dir / "long.txt") << "wait 3\n";
+    int status = record("limited", "", "ulimit -f 100;", "long.txt");
+    std::string said = errors("limited");
+    EXPECT_EQ(status, 1) << said;
+    EXPECT_NE(said.find("--video: "), std::string::npos) << said;
+    EXPECT_NE(said.find("File too large"), std::string::npos) << said;
+    EXPECT_NE(said.find("was removed"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(_dir / "limited" / "limited.mp4"));
+}
+
+TEST_F(VideoTest, TheEncodersSayNothingOnStandardError) {
+    ASSERT_EQ(record("quiet"), 0);
+    std::istringstream lines(errors("quiet"));
+    int checked = 0;
+    for (std::string line; std::getline(lines, line); ++checked) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(line.find("x264"), std::string::npos);
+        EXPECT_EQ(line.find("ffmpeg"), std::string::npos);
+        EXPECT_EQ(line.find("Lavf"), std::string::npos);
+        EXPECT_NE(line.rfind("[", 0), 0u) << "a library's tagged line";
+    }
+    EXPECT_GT(checked, 0);  // the run's own lines are there
+}
+
+TEST_F(VideoTest, StandardOutputIsRefusedAsTheVideo) {
+    std::string out = shell("cd '" + _dir.string() + "' && SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '" + TILKO_BINARY +
+                            "' --headless --seconds 1 --video - 2>&1; echo status $?");
+    EXPECT_NE(out.find("--video: '-' (standard output) cannot take an MP4 file"), std::string::npos) << out;
+    EXPECT_NE(out.find("status 2"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(_dir / "-"));
 }
