@@ -11,6 +11,12 @@
 // its PNG reader, its clip reader and decoder, its skeleton, particle and font readers), so
 // "nothing wrong" means the game can use every file. Files and folders whose names start
 // with a dot are not looked at.
+//
+// It does not judge what a picture shows. One thing a content team must know that no file
+// check tells: the fishing game shows "touch_max_min_find_minimum.png" while it asks for the
+// biggest number and "touch_max_min_find_maximum.png" while it asks for the smallest, so the
+// "find_minimum" picture carries the maximum task's words and the "find_maximum" picture the
+// minimum task's (the placeholder pack draws them so: "Biggest" and "Smallest").
 #pragma once
 
 #include <filesystem>
