@@ -358,6 +358,31 @@ TEST(PackScreensTest, TheNumbersOnTheToursScreensAreReadable) {
     std::printf("%d numbers read on the tour's screens; the worst: %s at %.2f:1\n", read, worstWhat.c_str(), worst);
 }
 
+// The parents' gate writes its sum and the typed answer in white labels on its board (the
+// game's font); they read at 4.5:1 there.
+TEST(PackScreensTest, TheParentsGatesSumAndAnswerAreReadable) {
+    // The parents' button held 3 s opens the gate; key 1 (at design x 346, shown squeezed at
+    // 371) types a digit.
+    GameRun r("wait 3.5\nhold 47 720 3.3\nwait 1\ntap 371 218\nwait 0.5\nscreenshot gate.png\ndump\n", 7);
+    const auto shots = r.shots();
+    ASSERT_EQ(shots.size(), 1u);
+    const gen::Image img = r.picture("gate.png");
+    std::vector<Shown> nodes;
+    shownNodes(*shots[0].scene, true, nodes);
+    std::vector<std::string> read;
+    for (const Shown& n : nodes) {
+        const Json& j = *n.node;
+        if (j["type"] != "Label" || !n.plain || j["text"].get<std::string>().empty()) continue;
+        const std::string text = j["text"];
+        const gen::WordsRow row = readNumber(img, screenBox(j["bbox"], img.height), gen::rgb(0xFFFFFF), "gate " + text);
+        EXPECT_GE(row.contrast, gen::kReadableContrast) << row.file;
+        std::printf("%s at %.2f:1\n", row.file.c_str(), row.contrast);
+        read.push_back(text);
+    }
+    // a, the operator, b and the typed digit
+    EXPECT_EQ(read.size(), 4u);
+}
+
 // --- the fishing sign ------------------------------------------------------------------------
 
 /// The words tesseract reads in a picture ("" when it is not installed).
