@@ -190,7 +190,8 @@ TEST(PackScreensTest, EveryScreenOfTheTourIsDrawnToTheWindowsEdges) {
 }
 
 // At 16:9 the exact-fit design resolution stretches the screen over the wider window; every
-// game and picker is drawn to the window's edges there too.
+// game and picker (and the title screen and the world map on the way) is drawn to the
+// window's edges there too.
 TEST(PackScreensTest, EveryGameAndPickerIsDrawnToTheEdgesOfAWideWindow) {
     const gen::Rgba clear = clearColour();
     const double k = 1366.0 / 1024.0;
@@ -211,6 +212,9 @@ TEST(PackScreensTest, EveryGameAndPickerIsDrawnToTheEdgesOfAWideWindow) {
     };
     std::vector<std::string> scripts;
     for (const Visit& v : visits) scripts.push_back(scenario::openFromTitle(v.way) + v.then);
+    // The first visit looks at the title screen and the world map on its way as well.
+    scripts[0].insert(scripts[0].find("tap 516 162"), "screenshot title.png\n");
+    scripts[0].insert(scripts[0].find("tap 702 300"), "screenshot map.png\n");
     // The bubble house: the right arrow held until it stands in the middle (world x 4741.5).
     scripts.push_back("wait 1\ntap 516 162\nwait 6\nhold 961 244 11.75\nwait 0.3\ntap 512 308\n" + settle);
     std::vector<std::string> scenes;
