@@ -76,7 +76,7 @@ bool ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return false;
     if (isRunning(action)) {
         // Restarting it here would move it off the node it runs on (or step it twice).
-        log("runAction: refused, the action already runs on a node (run a clone() instead)");
+        logAt(LogLevel::Warning, "runAction: refused, the action already runs on a node (run a clone() instead)");
         return false;
     }
     Impl::Entry* e = _impl->find(target);

@@ -41,14 +41,14 @@ GLView* GLView::createHeadless(const Size& framePixels) {
 GLView* GLView::createWindowed(const std::string& title, const Size& framePixels) {
     if (!displayAvailable()) return nullptr;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        log("window: no video (%s), running headless", SDL_GetError());
+        logAt(LogLevel::Warning, "window: no video (%s), running headless", SDL_GetError());
         return nullptr;
     }
     SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      int(framePixels.width), int(framePixels.height),
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w) {
-        log("window: cannot open (%s), running headless", SDL_GetError());
+        logAt(LogLevel::Warning, "window: cannot open (%s), running headless", SDL_GetError());
         return nullptr;
     }
     // A view like a headless one, that shows in the window.

@@ -12,6 +12,7 @@ namespace eng {
 
 namespace {
 bool g_stderr = true;
+LogLevel g_lowest = LogLevel::Debug;
 std::atomic<bool> g_verbose{false};  // read by the threads of libraries that log
 
 std::string vformat(const char* format, va_list args) {
@@ -25,14 +26,18 @@ std::string vformat(const char* format, va_list args) {
     return s;
 }
 
-void writeLine(const char* ev, const std::string& text) {
-    if (g_stderr) std::fprintf(stderr, "%s%s\n", ev[0] == 'a' ? "assert: " : "", text.c_str());
+// The trace gets every line, with the same text whatever its level, so a run's trace does
+// not depend on how loud its terminal is.
+void writeLine(const char* ev, LogLevel level, const std::string& text) {
+    if (g_stderr && level >= g_lowest) std::fprintf(stderr, "%s%s\n", ev[0] == 'a' ? "assert: " : "", text.c_str());
     trace::event(ev, {{"text", text}});
 }
 }  // namespace
 
 void setLogToStderr(bool on) { g_stderr = on; }
 void setLogVerbose(bool on) { g_verbose = on; }
+void setStderrLogLevel(LogLevel lowest) { g_lowest = lowest; }
+LogLevel stderrLogLevel() { return g_lowest; }
 
 void logWarning(const char* tag, const char* format, ...) {
     va_list args;
@@ -56,7 +61,7 @@ void log(const char* format, ...) {
     va_start(args, format);
     std::string s = vformat(format, args);
     va_end(args);
-    writeLine("log", s);
+    writeLine("log", LogLevel::Debug, s);
 }
 
 void logTag(const char* tag, const char* format, ...) {
@@ -64,14 +69,24 @@ void logTag(const char* tag, const char* format, ...) {
     va_start(args, format);
     std::string s = vformat(format, args);
     va_end(args);
-    writeLine("log", std::string(tag) + ": " + s);
+    writeLine("log", LogLevel::Debug, std::string(tag) + ": " + s);
 }
 
-void logAssert(const std::string& message) { writeLine("assert", message); }
+void logAt(LogLevel level, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string s = vformat(format, args);
+    va_end(args);
+    writeLine("log", level, s);
+}
 
-void logOnce(const std::string& key, const std::string& message) {
+void logText(LogLevel level, const std::string& text) { writeLine("log", level, text); }
+
+void logAssert(const std::string& message) { writeLine("assert", LogLevel::Warning, message); }
+
+void logOnce(const std::string& key, const std::string& message, LogLevel level) {
     static std::unordered_set<std::string> seen;
-    if (seen.insert(key).second) writeLine("log", message);
+    if (seen.insert(key).second) writeLine("log", level, message);
 }
 
 }  // namespace eng

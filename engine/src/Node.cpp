@@ -164,12 +164,12 @@ void Node::addChild(Node* child) { addChild(child, child ? child->_localZ : 0); 
 void Node::addChild(Node* child, int localZOrder) {
     if (!child) return;
     if (child->_parent) {
-        log("addChild: refused, the node already has a parent (remove it from there first)");
+        logAt(LogLevel::Warning, "addChild: refused, the node already has a parent (remove it from there first)");
         return;
     }
     for (const Node* n = this; n; n = n->_parent)
         if (n == child) {
-            log(n == this ? "addChild: refused, a node cannot be its own child"
+            logAt(LogLevel::Warning, n == this ? "addChild: refused, a node cannot be its own child"
                           : "addChild: refused, the node is an ancestor of its new parent");
             return;
         }

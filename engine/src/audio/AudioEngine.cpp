@@ -120,7 +120,7 @@ struct AudioEngine::Impl {
         if (device) {
             std::string error;
             backend = openDeviceBackend(error);
-            if (!backend) log("audio: cannot open the sound device (%s); recording instead", error.c_str());
+            if (!backend) logAt(LogLevel::Warning, "audio: cannot open the sound device (%s); recording instead", error.c_str());
         }
         if (!backend) backend = makeRecordingBackend();
     }

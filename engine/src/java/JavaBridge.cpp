@@ -21,11 +21,11 @@ JNIEnv* currentEnv() {
     jint r = g_vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
     if (r == JNI_EDETACHED) {
         if (g_vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) {
-            log("java: cannot attach the current thread");
+            logAt(LogLevel::Warning, "java: cannot attach the current thread");
             return nullptr;
         }
     } else if (r != JNI_OK) {
-        log("java: no environment (error %d)", int(r));
+        logAt(LogLevel::Warning, "java: no environment (error %d)", int(r));
         return nullptr;
     }
     return env;
@@ -43,13 +43,13 @@ struct StaticMethod {
         cls = env->FindClass(className.c_str());
         if (!cls) {
             env->ExceptionClear();
-            log("java: class %s not found", className.c_str());
+            logAt(LogLevel::Warning, "java: class %s not found", className.c_str());
             return;
         }
         id = env->GetStaticMethodID(cls, method, signature);
         if (!id) {
             env->ExceptionClear();
-            log("java: static method %s %s not found in %s", method, signature, className.c_str());
+            logAt(LogLevel::Warning, "java: static method %s %s not found in %s", method, signature, className.c_str());
         }
     }
     ~StaticMethod() {
@@ -59,7 +59,7 @@ struct StaticMethod {
     bool finish() {
         if (env->ExceptionCheck()) {
             env->ExceptionClear();
-            log("java: exception in a host method");
+            logAt(LogLevel::Warning, "java: exception in a host method");
             return false;
         }
         return true;

@@ -38,7 +38,7 @@ pixman_image_t* onePixel(uint32_t* px, bool repeat) {
 
 std::unique_ptr<PixmanRenderer> PixmanRenderer::create(int widthPx, int heightPx, Mapping mapping) {
     if (widthPx <= 0 || heightPx <= 0 || widthPx > kMaxFrameSide || heightPx > kMaxFrameSide) {
-        log("renderer: off-screen frame %d x %d is out of range", widthPx, heightPx);
+        logAt(LogLevel::Warning, "renderer: off-screen frame %d x %d is out of range", widthPx, heightPx);
         return nullptr;
     }
     std::unique_ptr<PixmanRenderer> r(new PixmanRenderer());
@@ -52,7 +52,7 @@ std::unique_ptr<PixmanRenderer> PixmanRenderer::create(int widthPx, int heightPx
     r->_tint = onePixel(&r->_tintPx, true);
     r->_unit = onePixel(&r->_unitPx, false);
     if (!r->_frame || !r->_solid || !r->_mask || !r->_tint || !r->_unit) {
-        log("renderer: no frame of %d x %d", widthPx, heightPx);
+        logAt(LogLevel::Warning, "renderer: no frame of %d x %d", widthPx, heightPx);
         return nullptr;
     }
     pixman_image_set_component_alpha(r->_tint, 1);

@@ -47,17 +47,17 @@ SDL_Vertex vertexAt(const AffineTransform& p, float x, float y, float u, float v
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int widthPx, int heightPx, Mapping mapping) {
     if (widthPx <= 0 || heightPx <= 0 || widthPx > kMaxFrameSide || heightPx > kMaxFrameSide) {
-        log("renderer: off-screen frame %d x %d is out of range", widthPx, heightPx);
+        logAt(LogLevel::Warning, "renderer: off-screen frame %d x %d is out of range", widthPx, heightPx);
         return nullptr;
     }
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, widthPx, heightPx, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) {
-        log("renderer: no surface of %d x %d (%s)", widthPx, heightPx, SDL_GetError());
+        logAt(LogLevel::Warning, "renderer: no surface of %d x %d (%s)", widthPx, heightPx, SDL_GetError());
         return nullptr;
     }
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
     if (!r) {
-        log("renderer: no software renderer (%s)", SDL_GetError());
+        logAt(LogLevel::Warning, "renderer: no software renderer (%s)", SDL_GetError());
         SDL_FreeSurface(s);
         return nullptr;
     }
@@ -78,7 +78,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window) {
     if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!r) {
-        log("renderer: none for the window (%s)", SDL_GetError());
+        logAt(LogLevel::Warning, "renderer: none for the window (%s)", SDL_GetError());
         return nullptr;
     }
     SDL_RendererInfo info{};
@@ -89,7 +89,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window) {
     out->_software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     out->_mapping = Mapping::FollowView;
     out->updateMapping();
-    log("renderer: %s%s", info.name ? info.name : "?", (info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : "");
+    logAt(LogLevel::Info, "renderer: %s%s", info.name ? info.name : "?", (info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : "");
     return out;
 }
 
