@@ -7,6 +7,10 @@
 
 #include <eng/NumberText.h>
 
+#ifndef TILKO_VERSION
+#define TILKO_VERSION "0.0.0"
+#endif
+
 namespace runner {
 
 namespace {
@@ -68,7 +72,11 @@ std::string usageText() {
            "  --video FILE        record every frame (60 a second, the window's size) with the game's\n"
            "                      sound as an MP4 file (H.264 and AAC); headless or windowed;\n"
            "                      not '-' (an MP4 cannot go to standard output)\n"
+           "  --verbose           every log line of the game and the engine, and the video encoder's\n"
+           "                      own lines, on standard error (without: only warnings, errors and\n"
+           "                      where the files went)\n"
            "  --help              show this text\n"
+           "  --version           show the version\n"
            "\n"
            "Script commands (one a line, # starts a comment; times in seconds of game time,\n"
            "rounded up to whole frames; X Y in window points, origin bottom left, y up):\n"
@@ -78,6 +86,8 @@ std::string usageText() {
            "\n"
            "Exit status: 0 normal end, 2 bad option or script error, 1 anything else.\n";
 }
+
+std::string versionText() { return std::string("tilkoland ") + TILKO_VERSION + "\n"; }
 
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
     Options o;
@@ -124,6 +134,14 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
             o.headless = true;
             continue;
         }
+        if (arg == "--version") {
+            o.version = true;
+            continue;
+        }
+        if (arg == "--verbose") {
+            o.verbose = true;
+            continue;
+        }
         std::string value;
         bool inlineValue = false;
         if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
@@ -133,7 +151,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
         }
         auto it = valued.find(arg);
         if (it == valued.end()) {
-            if (arg == "--headless" || arg == "--help")
+            if (arg == "--headless" || arg == "--help" || arg == "--verbose" || arg == "--version")
                 error = arg + " takes no value";
             else if (arg.rfind("-", 0) == 0)
                 error = "unknown option " + arg + " (see --help)";

@@ -12,7 +12,9 @@ namespace runner {
 
 struct Options {
     bool help = false;
+    bool version = false;                  ///< --version: print the program's name and version
     bool headless = false;                 ///< --headless: no window, no sound device, fixed 1/60 s frames
+    bool verbose = false;                  ///< --verbose: every log line on standard error, not only warnings
     std::string assets;                    ///< --assets DIR (empty: the generated placeholder pack)
     int windowWidth = 1024;                ///< --window WxH, in pixels
     int windowHeight = 768;
@@ -32,6 +34,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
 
 /// The --help text.
 std::string usageText();
+/// The --version text: the program's name and version, one line.
+std::string versionText();
 
 /// Longest stretch of game time a run or one script command may ask for (a day).
 inline constexpr double kMaxSeconds = 86400.0;

@@ -22,6 +22,7 @@
 #include <eng/Audio.h>
 #include <eng/Director.h>
 #include <eng/GLView.h>
+#include <eng/Log.h>
 #include <eng/Random.h>
 #include <eng/Ref.h>
 #include <eng/Renderer.h>
@@ -124,6 +125,8 @@ private:
     /// the sound of its 1/60 s. Without, does nothing.
     bool recordFrame();
     int finish(int status);
+    /// One line on standard error naming the files the run wrote (trace, screenshots, video).
+    void tellWhereFilesWent();
     void shutDown();
 
     Options _opt;
@@ -141,11 +144,15 @@ private:
     std::unique_ptr<eng::Renderer> _videoRenderer;
     std::vector<float> _videoSound;  // one frame of the sound track
     std::string _failure;  // a fault met during the run (exit status 1)
+    int _screenshots = 0;  // screenshots written
     bool _started = false;
     WindowTouches _touches;  // the mouse and every finger on a touch screen or touchpad
 };
 
 int Session::run() {
+    // A person at a terminal sees warnings and errors; the trace keeps every line.
+    eng::setStderrLogLevel(_opt.verbose ? eng::LogLevel::Debug : eng::LogLevel::Warning);
+    eng::setLogVerbose(_opt.verbose);  // the video encoder's own lines too
     if (int status = prepare(); status != kExitOk) return status;
     if (int status = startGame(); status != kExitOk) return finish(status);
     int status = _headless ? runHeadless() : runWindowed();
@@ -206,8 +213,11 @@ int Session::startGame() {
     uint32_t seed = _opt.seed ? *_opt.seed : _opt.monkey ? *_opt.monkey : seedFromClock();
     eng::seedAll(seed);
     // The seed goes to stderr, never into the trace: replaying needs it, comparing traces
-    // must not see it.
-    message("seed " + std::to_string(seed) + (_opt.seed || _opt.monkey ? "" : " (from the clock; replay with --seed)"));
+    // must not see it. A seed the command line gave is only repeated with --verbose.
+    if (!_opt.seed && !_opt.monkey)
+        message("seed " + std::to_string(seed) + " (from the clock; replay with --seed)");
+    else if (_opt.verbose)
+        message("seed " + std::to_string(seed));
 
     if (_trace.isOpen() || _opt.monkey) {
         eng::trace::setSink([this](const std::string& ev, Json fields) {
@@ -417,6 +427,7 @@ bool Session::takeScreenshot(const std::string& name, std::string& error) {
         return false;
     }
     eng::trace::event("screenshot", {{"file", name}});
+    ++_screenshots;
     return true;
 }
 
@@ -452,8 +463,23 @@ int Session::finish(int status) {
         message("--trace: writing " + _opt.trace + " failed");
         status = kExitFailure;
     }
+    if (status == kExitOk) tellWhereFilesWent();
     shutDown();
     return status;
+}
+
+void Session::tellWhereFilesWent() {
+    std::vector<std::string> parts;
+    if (!_opt.trace.empty() && _opt.trace != "-") parts.push_back("the trace to " + _opt.trace);
+    if (_screenshots > 0)
+        parts.push_back(std::to_string(_screenshots) + (_screenshots == 1 ? " screenshot to " : " screenshots to ") +
+                        _opt.screenshots);
+    if (!_opt.video.empty()) parts.push_back("the video to " + _opt.video);
+    if (parts.empty()) return;
+    std::string text = "wrote ";
+    for (size_t i = 0; i < parts.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    message(text);
 }
 
 void Session::shutDown() {
@@ -498,6 +524,10 @@ int runMain(int argc, char** argv) {
         }
         if (options.help) {
             std::fputs(usageText().c_str(), stdout);
+            return kExitOk;
+        }
+        if (options.version) {
+            std::fputs(versionText().c_str(), stdout);
             return kExitOk;
         }
 #ifdef SIGXFSZ

@@ -336,7 +336,8 @@ TEST_F(BinaryTest, PlaysAScriptAndWritesTheTrace) {
     EXPECT_EQ(lines[shotAt]["frame"], 31);  // after the tap's frame of down
     EXPECT_EQ(pngSize(_dir / "shots" / "shot.png"), std::make_pair(1024u, 768u));
 
-    EXPECT_NE(r.err.find("seed 7"), std::string::npos) << r.err;
+    // The seed the command line gave is not repeated on standard error.
+    EXPECT_EQ(r.err.find("seed"), std::string::npos) << r.err;
 }
 
 // A screenshot that cannot be written whole is a failure: said with the reason, the run
@@ -390,6 +391,66 @@ TEST_F(BinaryTest, BackgroundStopsTheGameClockUntilForeground) {
         if (e["ev"] == "dump") dump = e;
     ASSERT_TRUE(dump.is_object()) << r.out;
     EXPECT_EQ(dump["frame"], 15);
+}
+
+// Standard error is for a person at a terminal: the tour's debug lines stay in the trace
+// and reach the terminal only with --verbose, then every one of them, in order.
+TEST_F(BinaryTest, TheTerminalGetsEveryLogLineOnlyWithVerbose) {
+    const std::string tour = std::string(TILKO_SOURCE_DIR) + "/scripts/tour.txt";
+    auto tourRun = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args{"--headless", "--seed", "7", "--script", tour, "--trace",
+                                      (_dir / "tour.jsonl").string(), "--screenshots", (_dir / "shots").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        Outcome r = run(args);
+        r.out = readFile(_dir / "tour.jsonl");
+        return r;
+    };
+    auto linesOf = [](const std::string& text) {
+        std::vector<std::string> v;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) v.push_back(line);
+        return v;
+    };
+
+    Outcome quiet = tourRun({});
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    std::vector<std::string> logged;
+    for (const Json& e : quiet.lines())
+        if (e["ev"] == "log") logged.push_back(e["text"]);
+    ASSERT_GT(logged.size(), 100u) << "the tour logs its games' lines in the trace";
+    std::vector<std::string> said = linesOf(quiet.err);
+    ASSERT_EQ(said.size(), 1u) << quiet.err;
+    EXPECT_EQ(said[0], "tilkoland: wrote the trace to " + (_dir / "tour.jsonl").string() + " and 27 screenshots to " +
+                           (_dir / "shots").string());
+
+    Outcome verbose = tourRun({"--verbose"});
+    ASSERT_EQ(verbose.status, 0) << verbose.err;
+    EXPECT_EQ(verbose.out, quiet.out) << "--verbose changed the trace";
+    said = linesOf(verbose.err);
+    size_t at = 0;
+    for (const std::string& line : said)
+        if (at < logged.size() && line == logged[at]) ++at;
+    EXPECT_EQ(at, logged.size()) << "missing on standard error: " << (at < logged.size() ? logged[at] : "");
+    EXPECT_EQ(said.size(), logged.size() + 2) << "the seed and the files besides the log lines";
+}
+
+// A fault the game works around (here a pack without the title screen's pictures) is a
+// warning: it reaches the terminal without --verbose, once a file.
+TEST_F(BinaryTest, WarningsReachTheTerminalWithoutVerbose) {
+    fs::create_directories(_dir / "empty-pack");
+    Outcome r = play("frames 5\n", {"--seed", "1", "--assets", (_dir / "empty-pack").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    size_t warnings = 0;
+    for (const Json& e : r.lines())
+        if (e["ev"] == "log") {
+            const std::string text = e["text"];
+            const bool shown = r.err.find(text + "\n") != std::string::npos;
+            if (text.rfind("picture ", 0) == 0) {
+                EXPECT_TRUE(shown) << text;
+                ++warnings;
+            }
+        }
+    EXPECT_GT(warnings, 0u) << r.out;
 }
 
 TEST_F(BinaryTest, ReadsTheScriptFromStandardInput) {
@@ -481,8 +542,14 @@ TEST_F(BinaryTest, HelpDescribesTheOptions) {
     Outcome r = run({"--help"});
     EXPECT_EQ(r.status, 0);
     for (const char* opt : {"--headless", "--assets", "--window", "--seed", "--script", "--trace", "--seconds",
-                            "--screenshots", "--publisher"})
+                            "--screenshots", "--publisher", "--verbose", "--version"})
         EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
+
+    Outcome v = run({"--version"});
+    EXPECT_EQ(v.status, 0);
+    EXPECT_TRUE(v.out.rfind("tilkoland ", 0) == 0 && v.out.find('.') != std::string::npos) << v.out;
+    EXPECT_EQ(v.out.back(), '\n');
+    EXPECT_EQ(run({"--version=1"}).status, 2);
 }
 
 TEST_F(BinaryTest, RunsWithoutAScriptForTheGivenSeconds) {
@@ -491,6 +558,12 @@ TEST_F(BinaryTest, RunsWithoutAScriptForTheGivenSeconds) {
     std::vector<Json> lines = r.lines();
     ASSERT_FALSE(lines.empty());
     for (const Json& e : lines) EXPECT_LT(e["frame"].get<int>(), 30);
+
+    // A seed from the clock is named, so that the run can be replayed.
+    Outcome clock = run({"--headless", "--seconds", "0.1"});
+    ASSERT_EQ(clock.status, 0) << clock.err;
+    EXPECT_EQ(clock.err.rfind("tilkoland: seed ", 0), 0u) << clock.err;
+    EXPECT_NE(clock.err.find(" (from the clock; replay with --seed)\n"), std::string::npos) << clock.err;
 }
 
 TEST_F(BinaryTest, WithoutADisplayPlaysHeadless) {
