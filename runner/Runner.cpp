@@ -30,6 +30,7 @@
 #include <eng/Trace.h>
 
 #include "platform/NativeEntry.h"
+#include "HostLifecycle.h"
 #include "Monkey.h"
 #include "Script.h"
 #include "ScriptPlayer.h"
@@ -292,8 +293,8 @@ int Session::startGame() {
     _player = std::make_unique<ScriptPlayer>(_haveScript ? _script : Script{}, std::move(hooks));
     if (_opt.monkey) {
         Monkey::Hooks monkeyHooks;
-        monkeyHooks.background = [app] { app->applicationDidEnterBackground(); };
-        monkeyHooks.foreground = [app] { app->applicationWillEnterForeground(); };
+        monkeyHooks.background = [] { enterBackground(); };
+        monkeyHooks.foreground = [] { enterForeground(); };
         _monkey = std::make_unique<Monkey>(*_opt.monkey, std::move(monkeyHooks));
     }
     return kExitOk;
@@ -348,7 +349,6 @@ int Session::runWindowed() {
     double due = now();
     bool backgrounded = false;
     bool announced = false;
-    AppDelegate* app = appDelegate();
 
     for (uint64_t step = 0;; ++step) {
         SDL_Event e;
@@ -366,10 +366,10 @@ int Session::runWindowed() {
                     _view->setFrameSize(eng::Size(float(e.window.data1), float(e.window.data2)));
                 } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !backgrounded) {
                     backgrounded = true;
-                    app->applicationDidEnterBackground();
+                    enterBackground();
                 } else if (e.window.event == SDL_WINDOWEVENT_RESTORED && backgrounded) {
                     backgrounded = false;
-                    app->applicationWillEnterForeground();
+                    enterForeground();
                 }
                 break;
             case SDL_KEYDOWN:

@@ -3,10 +3,9 @@
 #include <eng/Director.h>
 #include <eng/GLView.h>
 
+#include "HostLifecycle.h"
 #include "SceneDump.h"
 #include "bridge/NativeInterface.h"
-#include "core/AppDelegate.h"
-#include "platform/NativeEntry.h"
 
 namespace runner {
 
@@ -38,14 +37,8 @@ ScriptPlayer::ScriptPlayer(Script script, Hooks hooks)
         _hooks.dump = [] {
             if (eng::trace::enabled()) eng::trace::event("dump", dumpEventFields());
         };
-    if (!_hooks.background)
-        _hooks.background = [] {
-            if (AppDelegate* app = appDelegate()) app->applicationDidEnterBackground();
-        };
-    if (!_hooks.foreground)
-        _hooks.foreground = [] {
-            if (AppDelegate* app = appDelegate()) app->applicationWillEnterForeground();
-        };
+    if (!_hooks.background) _hooks.background = [] { enterBackground(); };
+    if (!_hooks.foreground) _hooks.foreground = [] { enterForeground(); };
     if (!_hooks.imageSaved) _hooks.imageSaved = [](bool saved) { onHostImageDownloaded(saved); };
 }
 

@@ -391,6 +391,15 @@ TEST_F(BinaryTest, BackgroundStopsTheGameClockUntilForeground) {
         if (e["ev"] == "dump") dump = e;
     ASSERT_TRUE(dump.is_object()) << r.out;
     EXPECT_EQ(dump["frame"], 15);
+
+    // Both trips are in the trace, in the frame they happened in: no frame ran between them.
+    std::vector<std::pair<std::string, int>> trips;
+    for (const Json& e : r.lines())
+        if (e["ev"] == "background" || e["ev"] == "foreground") {
+            trips.emplace_back(e["ev"], e["frame"]);
+            EXPECT_EQ(e.size(), 3u) << e.dump();
+        }
+    EXPECT_EQ(trips, (std::vector<std::pair<std::string, int>>{{"background", 10}, {"foreground", 10}}));
 }
 
 // Standard error is for a person at a terminal: the tour's debug lines stay in the trace
@@ -615,9 +624,19 @@ TEST_F(BinaryTest, TheMonkeyPlaysTheSameGameForTheSameNumber) {
     for (const char* part : {" touches (", " taps, ", " holds, ", " drags, ", " cancelled, ", " outside the window, ",
                              " trips to the background, ", "screens reached: MainScene (", "DemoLavelScreen ("})
         EXPECT_NE(summary.find(part), std::string::npos) << part << " in " << summary;
-    size_t scenes = 0;
-    for (const Json& line : a.lines()) scenes += line["ev"] == "scene";
+    size_t scenes = 0, backgrounds = 0, foregrounds = 0;
+    for (const Json& line : a.lines()) {
+        scenes += line["ev"] == "scene";
+        backgrounds += line["ev"] == "background";
+        foregrounds += line["ev"] == "foreground";
+    }
     EXPECT_GE(scenes, 2u);
+    // Every trip to the background the summary counts is in the trace, and so is the way back.
+    const auto trips = summary.find(" trips to the background");
+    const auto number = summary.rfind(' ', trips - 1);
+    EXPECT_EQ(summary.substr(number + 1, trips - number - 1), std::to_string(backgrounds)) << summary;
+    EXPECT_GT(backgrounds, 0u);
+    EXPECT_EQ(foregrounds, backgrounds);
 }
 
 TEST_F(BinaryTest, TheMonkeyPlaysInsteadOfAScript) {
