@@ -30,6 +30,7 @@
 #include <eng/Trace.h>
 
 #include "platform/NativeEntry.h"
+#include "FingerMarker.h"
 #include "HostLifecycle.h"
 #include "Monkey.h"
 #include "Script.h"
@@ -340,6 +341,12 @@ int Session::runWindowed() {
         return kExitFailure;
     }
     director->setRenderer(_windowRenderer.get());
+    // The held mouse finger's marker, in the window's own frames only (screenshots and the
+    // video draw with renderers of their own).
+    director->setOverlay([this](eng::Renderer& r) {
+        if (&r != _windowRenderer.get()) return;
+        if (auto held = _touches.heldFinger()) drawFingerMarker(r, *eng::Director::getInstance(), *held);
+    });
 
     // Real time: one frame of 1/60 s every 1/60 s of the clock. A frame that runs late
     // makes the game slower rather than skipping time, so a script keeps its timing in

@@ -9,6 +9,7 @@ int WindowTouches::freeId() const {
     for (int id = 1;; ++id) {
         bool taken = false;
         for (const auto& [key, f] : _fingers) taken = taken || f.id == id;
+        taken = taken || (_held && _held->id == id);
         if (!taken) return id;
     }
 }
@@ -17,8 +18,11 @@ bool WindowTouches::handle(const SDL_Event& e, eng::Director* director, eng::Siz
     switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return true;
+        if (e.button.which == SDL_TOUCH_MOUSEID) return true;
         const bool press = e.type == SDL_MOUSEBUTTONDOWN;
+        if (e.button.button == SDL_BUTTON_RIGHT && press)
+            toggleHeldFinger(director, eng::Vec2(float(e.button.x), float(e.button.y)));
+        if (e.button.button != SDL_BUTTON_LEFT) return true;
         if (press == _mouseDown) return true;  // a press or lift seen twice
         _mouseDown = press;
         _mouseAt = eng::Vec2(float(e.button.x), float(e.button.y));
@@ -57,9 +61,26 @@ bool WindowTouches::handle(const SDL_Event& e, eng::Director* director, eng::Siz
     }
 }
 
+std::optional<eng::Vec2> WindowTouches::heldFinger() const {
+    if (!_held) return std::nullopt;
+    return _held->at;
+}
+
+void WindowTouches::toggleHeldFinger(eng::Director* director, eng::Vec2 at) {
+    if (_held) {
+        director->queueTouch(Phase::Ended, _held->id, _held->at);
+        _held.reset();
+        return;
+    }
+    _held = Finger{freeId(), at};
+    director->queueTouch(Phase::Began, _held->id, at);
+}
+
 void WindowTouches::cancelAll(eng::Director* director) {
     if (_mouseDown) director->queueTouch(Phase::Cancelled, kMouseId, _mouseAt);
     _mouseDown = false;
+    if (_held) director->queueTouch(Phase::Cancelled, _held->id, _held->at);
+    _held.reset();
     for (const auto& [key, f] : _fingers) director->queueTouch(Phase::Cancelled, f.id, f.at);
     _fingers.clear();
 }

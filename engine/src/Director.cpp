@@ -185,6 +185,7 @@ void Director::drawScene() {
         Size s = getWinSize();
         _renderer->drawSolid(Rect(0, 0, s.width, s.height), AffineTransform::identity(), Color4B{0, 0, 0, fade});
     }
+    if (_overlay) _overlay(*_renderer);
     _renderer->endFrame();
 }
 

@@ -83,6 +83,10 @@ public:
     Renderer* getRenderer() const { return _renderer; }
     /// Draws the running scene (and the fade) with the attached renderer, now.
     void drawScene();
+    /// Drawn over each frame drawScene draws, after the scene and the fade and before the
+    /// frame is shown, with the renderer that draws it: what the program around the game
+    /// shows on top (a pointer's marker). Empty: nothing.
+    void setOverlay(std::function<void(Renderer&)> overlay) { _overlay = std::move(overlay); }
     /// Engine services that advance with the frame (the audio clock) register here; they
     /// run after the scheduler.
     void addFrameHook(void* owner, std::function<void(float)> hook);
@@ -114,6 +118,7 @@ private:
     };
     std::vector<QueuedTouch> _touches;
     std::vector<std::pair<void*, std::function<void(float)>>> _hooks;
+    std::function<void(Renderer&)> _overlay;
 };
 
 }  // namespace eng
