@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "eng/Log.h"
+#include "WindowSystem.h"
 
 namespace eng {
 
@@ -79,8 +81,29 @@ void GLView::updateScale() {
 }
 
 void GLView::setFullscreen(bool on) {
-    if (!_window) return;
-    SDL_SetWindowFullscreen(static_cast<SDL_Window*>(_window), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!_window || on == _fullscreen) return;
+    auto* w = static_cast<SDL_Window*>(_window);
+    if (on && !window_system::managesFullscreen(w)) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w)), &bounds) != 0) {
+            logAt(LogLevel::Warning, "window: no full screen (%s)", SDL_GetError());
+            return;
+        }
+        SDL_GetWindowPosition(w, &_restoreX, &_restoreY);
+        SDL_GetWindowSize(w, &_restoreW, &_restoreH);
+        SDL_SetWindowBordered(w, SDL_FALSE);
+        SDL_SetWindowPosition(w, bounds.x, bounds.y);
+        SDL_SetWindowSize(w, bounds.w, bounds.h);
+        SDL_RaiseWindow(w);
+        _ownFullscreen = true;
+    } else if (!on && _ownFullscreen) {
+        SDL_SetWindowBordered(w, SDL_TRUE);
+        SDL_SetWindowSize(w, _restoreW, _restoreH);
+        SDL_SetWindowPosition(w, _restoreX, _restoreY);
+        _ownFullscreen = false;
+    } else {
+        SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
     _fullscreen = on;
 }
 

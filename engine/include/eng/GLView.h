@@ -44,6 +44,10 @@ public:
     const std::string& getTitle() const { return _title; }
     /// The platform window (null when headless).
     void* getWindowHandle() const { return _window; }
+    /// Full screen on the window's display, or back to the window it was. Left to the window
+    /// manager where one does it; without one (a bare X server), the window itself is made
+    /// borderless, moved to the display's corner and sized to it, and given back its place,
+    /// size and border afterwards. Either way the window's size events follow.
     void setFullscreen(bool on);
     bool isFullscreen() const { return _fullscreen; }
 
@@ -56,6 +60,9 @@ private:
     std::string _title;
     void* _window = nullptr;
     bool _fullscreen = false;
+    // Full screen made by the view itself: the window's place and size before it.
+    bool _ownFullscreen = false;
+    int _restoreX = 0, _restoreY = 0, _restoreW = 0, _restoreH = 0;
 };
 
 }  // namespace eng
