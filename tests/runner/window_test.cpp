@@ -1,8 +1,10 @@
-// The game in a real X window (an Xvfb server of the test's own), played with real pointer
-// events sent through the X server (XTest, by xdotool): the play button opens the world
-// map, seen in a picture of the window and in the trace; after the window is resized, a
-// press still lands on the button drawn under it. Skipped, saying why, where Xvfb, xdotool
-// or ImageMagick's import is missing or no X server starts.
+// The game in a real X window (an Xvfb server of the test's own, with no window manager),
+// played with real pointer and key events sent through the X server (XTest, by xdotool):
+// the play button opens the world map, seen in a picture of the window and in the trace;
+// after the window is resized, a press still lands on the button drawn under it; F11 makes
+// the window fill the screen and gives it back; the scooter ride is played with the mouse
+// alone, the right button holding the ride. Skipped, saying why, where Xvfb, xdotool or
+// ImageMagick's import is missing or no X server starts.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -169,10 +171,67 @@ protected:
         return pic;
     }
 
+    /// Starts the game in a window of its own, writing a dump into the trace every half
+    /// second of game time (its clock and what it shows), and waits for its window.
+    std::string startWithDumps() {
+        std::string script;
+        for (int i = 0; i < 400; ++i) script += "wait 0.5\ndump\n";
+        std::ofstream(_dir / "dumps.txt") << script;
+        _game = start({TILKO_BINARY, "--window", "1024x768", "--seed", "7", "--script", (_dir / "dumps.txt").string(),
+                       "--trace", (_dir / "trace.jsonl").string()},
+                      {{"DISPLAY", _display}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}}, _dir / "game.log");
+        return x("timeout 20 xdotool search --sync --onlyvisible --name Tilkoland | head -1");
+    }
+    /// The trace's events so far; read on from where the last call stopped.
+    const std::vector<Json>& events() {
+        std::ifstream in(_dir / "trace.jsonl", std::ios::binary);
+        in.seekg(std::streamoff(_read));
+        for (std::string line; std::getline(in, line);) {
+            if (in.eof()) break;  // a line still being written
+            _read += line.size() + 1;
+            auto e = Json::parse(line, nullptr, false);
+            if (!e.is_discarded()) _events.push_back(std::move(e));
+        }
+        return _events;
+    }
+    /// The game's frame count: that of the last event written.
+    long long frameNow() {
+        const auto& e = events();
+        return e.empty() ? 0 : e.back()["frame"].get<long long>();
+    }
+    /// Waits until the game has run `frames` more frames than `from` (real time runs ahead
+    /// of game time on a busy machine); false after `seconds` of the clock.
+    bool waitForFrame(long long frame, double seconds) {
+        for (int i = 0; i < int(seconds * 10); ++i) {
+            if (frameNow() >= frame) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    /// The last dump written.
+    Json lastDump() {
+        const auto& e = events();
+        for (auto it = e.rbegin(); it != e.rend(); ++it)
+            if ((*it)["ev"] == "dump") return *it;
+        return Json();
+    }
+    void click(const std::string& window, int px, int py, int button = 1) {
+        x("xdotool mousemove --window " + window + " " + std::to_string(px) + " " + std::to_string(py) + " click " +
+          std::to_string(button));
+    }
+
     fs::path _dir;
     std::string _display;
     pid_t _xvfb = 0, _game = 0;
+    size_t _read = 0;
+    std::vector<Json> _events;
 };
+
+bool blue(std::array<int, 3> c) { return c[2] > 150 && c[2] > c[0] + 60; }
+bool green(std::array<int, 3> c) { return c[1] > 120 && c[1] > c[0] + 50 && c[1] > c[2] + 30; }
+std::string rgb(std::array<int, 3> c) {
+    return std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]);
+}
 
 }  // namespace
 
@@ -194,7 +253,6 @@ TEST_F(WindowTest, RealPointerEventsPlayTheGameInAResizableWindow) {
     Picture map = shoot(window, "map.png");
     ASSERT_EQ(map.w, 1024);
     // The map's home button, blue, stands at the top left, where the title has none.
-    auto blue = [](std::array<int, 3> c) { return c[2] > 150 && c[2] > c[0] + 60; };
     EXPECT_TRUE(blue(map.at(30, 70))) << map.at(30, 70)[0] << "," << map.at(30, 70)[1] << "," << map.at(30, 70)[2];
     long differing = 0;
     for (size_t i = 0; i < map.rgb.size(); i += 3) differing += std::abs(int(map.rgb[i]) - int(title.rgb[i])) > 40;
@@ -215,4 +273,136 @@ TEST_F(WindowTest, RealPointerEventsPlayTheGameInAResizableWindow) {
     bool back = waitForScene("MainScene", 2, 30);
     x("xdotool mouseup 1");
     EXPECT_TRUE(back) << "the press did not land on the home button";
+}
+
+namespace {
+
+// What the last dump shows: the view's size (the scene's box, in window points) and the
+// world map's scroll.
+std::pair<int, int> viewSize(const Json& dump) {
+    if (!dump.is_object()) return {0, 0};
+    return {dump["scene"]["bbox"][2].get<int>(), dump["scene"]["bbox"][3].get<int>()};
+}
+
+// The scooter ride's numbers in a dump: (number, on screen in the air, collected).
+struct RideNumber {
+    int n;
+    bool inAir, collected;
+};
+std::vector<RideNumber> rideNumbers(const Json& dump) {
+    std::vector<RideNumber> out;
+    auto holds = [](const Json& node, const std::string& texture) {
+        for (const Json& c : node["children"])
+            if (c.value("texture", "") == texture) return true;
+        return false;
+    };
+    for (const Json& layer : dump["scene"]["children"]) {
+        if (layer.value("class", "") != "BikeRide") continue;
+        for (const Json& road : layer["children"]) {
+            if (!holds(road, "bg_bike_ride_tilable_road_1.png")) continue;
+            for (const Json& s : road["children"])
+                if (s.value("texture", "").rfind("bike_ride_number_", 0) == 0)
+                    out.push_back({s["tag"].get<int>(), s["pos"][1].get<float>() > 450, s["opacity"] == 254});
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// F11 on a bare X server: the window itself fills the screen (no window manager does it),
+// the game draws for the size the window has, and the buttons are where a click finds them;
+// F11 again gives the window back its size, with the buttons in their places again.
+TEST_F(WindowTest, FullScreenWithoutAWindowManagerAndBackKeepsTheButtonsWhereClicksReachThem) {
+    std::string window = startWithDumps();
+    ASSERT_FALSE(window.empty()) << "the game's window did not appear";
+    ASSERT_TRUE(waitForScene("MainScene", 1, 10)) << "the title screen did not start";
+    ASSERT_TRUE(waitForFrame(180, 30));
+    click(window, 516, 606);
+    ASSERT_TRUE(waitForScene("DemoLavelScreen", 1, 10)) << "the play button did not open the world map";
+    ASSERT_TRUE(waitForFrame(frameNow() + 300, 30));  // the fade, the mascot rides in, the arrows slide in
+    const float startX = lastDump()["globals"]["worldLastPos"][0];
+
+    x("xdotool mousemove --window " + window + " 500 300 key F11");
+    for (int i = 0; i < 100 && viewSize(lastDump()) != std::make_pair(1280, 1024); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(viewSize(lastDump()), std::make_pair(1280, 1024)) << "the game does not draw for the whole screen";
+    Picture full = shoot(window, "full.png", 1280);
+    ASSERT_EQ(full.w, 1280) << "the window does not fill the screen";
+    ASSERT_EQ(full.h, 1024);
+    // The home button at the top left and the right arrow's green rim at the right, both scaled
+    // by 1.25 x 4/3.
+    EXPECT_TRUE(blue(full.at(37, 93))) << rgb(full.at(37, 93));
+    EXPECT_TRUE(green(full.at(1157, 693))) << rgb(full.at(1157, 693));
+    // Held, the arrow rides the map on.
+    x("xdotool mousemove --window " + window + " 1201 693 mousedown 1");
+    bool rode = waitForFrame(frameNow() + 90, 30);
+    x("xdotool mouseup 1");
+    ASSERT_TRUE(rode);
+    ASSERT_TRUE(waitForFrame(frameNow() + 40, 30));
+    const float rodeX = lastDump()["globals"]["worldLastPos"][0];
+    EXPECT_NE(rodeX, startX) << "the press did not reach the right arrow";
+
+    x("xdotool mousemove --window " + window + " 500 300 key F11");
+    for (int i = 0; i < 100 && viewSize(lastDump()) != std::make_pair(1024, 768); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(viewSize(lastDump()), std::make_pair(1024, 768)) << "the window's size did not come back";
+    Picture back = shoot(window, "back.png", 1024);
+    ASSERT_EQ(back.w, 1024);
+    ASSERT_EQ(back.h, 768);
+    EXPECT_TRUE(blue(back.at(30, 70))) << rgb(back.at(30, 70));
+    EXPECT_TRUE(green(back.at(926, 520))) << rgb(back.at(926, 520));
+    x("xdotool mousemove --window " + window + " 30 70 mousedown 1");
+    bool home = waitForScene("MainScene", 2, 30);
+    x("xdotool mouseup 1");
+    EXPECT_TRUE(home) << "the press did not land on the home button";
+}
+
+// One mouse plays the two-finger ride: the right button puts down a finger that holds the
+// ride (it rode the map's arrow first), drawn as a ring in the window, while left clicks
+// jump; a number in the air gets collected.
+TEST_F(WindowTest, TheScooterRideIsPlayedWithTheMouseAlone) {
+    std::string window = startWithDumps();
+    ASSERT_FALSE(window.empty()) << "the game's window did not appear";
+    ASSERT_TRUE(waitForScene("MainScene", 1, 10)) << "the title screen did not start";
+    ASSERT_TRUE(waitForFrame(180, 30));
+    click(window, 516, 606);
+    ASSERT_TRUE(waitForScene("DemoLavelScreen", 1, 10)) << "the play button did not open the world map";
+    ASSERT_TRUE(waitForFrame(frameNow() + 360, 30));
+
+    // The right button holds the right arrow down until the scooter stands in view (29 s).
+    click(window, 961, 520, 3);
+    const long long held = frameNow();
+    Picture marked = shoot(window, "held.png", 1024);
+    ASSERT_EQ(marked.w, 1024);
+    for (auto [px, py] : {std::pair{970, 520}, {952, 520}, {961, 511}, {961, 529}}) {
+        auto c = marked.at(px, py);
+        EXPECT_TRUE(c[0] > 200 && c[1] > 200 && c[2] > 200) << "no marker ring at " << px << "," << py << ": " << rgb(c);
+    }
+    ASSERT_TRUE(waitForFrame(held + 29 * 60, 120));
+    click(window, 500, 300, 3);  // lifted
+    ASSERT_TRUE(waitForFrame(frameNow() + 30, 30));
+    click(window, 750, 615);  // the scooter
+    ASSERT_TRUE(waitForScene("BikeRide", 1, 15)) << "the scooter did not open the ride";
+    ASSERT_TRUE(waitForFrame(frameNow() + 180, 30));
+
+    // The ride button held by the right button; a left click on the jump button every 1.1 s.
+    click(window, 225, 646, 3);
+    bool airCollected = false, rideEnded = false;
+    size_t seen = events().size();
+    for (int jump = 0; jump < 90 && !airCollected && !rideEnded; ++jump) {
+        click(window, 783, 646);
+        ASSERT_TRUE(waitForFrame(frameNow() + 66, 30));
+        const auto& e = events();
+        for (; seen < e.size(); ++seen) {
+            if (e[seen]["ev"] != "dump") continue;
+            std::vector<RideNumber> numbers = rideNumbers(e[seen]);
+            for (const RideNumber& n : numbers) airCollected = airCollected || (n.inAir && n.collected);
+            rideEnded = rideEnded || std::any_of(numbers.begin(), numbers.end(), [](const RideNumber& n) {
+                            return n.n == 20 && n.collected;
+                        });
+        }
+    }
+    EXPECT_TRUE(airCollected) << "no number in the air was collected" << (rideEnded ? " (the ride ended)" : "");
+    click(window, 500, 300, 3);
 }
