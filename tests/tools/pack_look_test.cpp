@@ -13,6 +13,7 @@
 #include "Canvas.h"
 #include "Pictures.h"
 #include "PictureWords.h"
+#include "Texts.h"
 #include "core/AssetManifest.h"
 
 namespace {
@@ -151,6 +152,20 @@ TEST(PackLookTextTest, EveryWordAndNumberOnThePackIsReadable) {
         if (r.contrast < worst->contrast) worst = &r;
     }
     std::printf("worst glyph: %s \"%s\" at %.2f:1\n", worst->file.c_str(), worst->words.c_str(), worst->contrast);
+}
+
+// The same holds in every language the pack can be made in: its words take other room on
+// the same plates and rims.
+TEST(PackLookTextTest, EveryLanguagesWordsAreReadable) {
+    if (!gen::haveTextFont()) GTEST_SKIP() << "no font to draw text with (install fonts-dejavu-core)";
+    if (gen::builtInTables().size() < 2) GTEST_SKIP() << "only the English table is built in";
+    for (const gen::TextTable& language : gen::builtInTables()) {
+        if (&language == &gen::referenceTable()) continue;  // English: the test above
+        gen::useTable(language);
+        for (const gen::WordsRow& r : gen::pictureWords(everyEntry()))
+            EXPECT_GE(r.contrast, gen::kReadableContrast) << language.code << ": " << r.file << " \"" << r.words << "\"";
+    }
+    gen::useTable(gen::referenceTable());
 }
 
 // Words stand on the world map only where real art would carry them: the games' signposts
