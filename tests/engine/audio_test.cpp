@@ -6,9 +6,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <optional>
 
 #include "TestSupport.h"
+#include "audio/Limiter.h"
 
 using namespace eng;
 using testing_support::EngineTest;
@@ -30,6 +33,7 @@ struct WavFormat {
     int channels = 1;
     int bits = 16;
     uint16_t tag = 1;  // 1 PCM, 3 float
+    int amplitude = 3000;  // of the 16-bit tone
 };
 
 // A WAV of `seconds` of a quiet tone; `dataSize` overrides the size the data chunk claims.
@@ -38,7 +42,7 @@ std::string wav(double seconds, WavFormat f = {}, long long dataSize = -1, bool 
     const int block = f.channels * f.bits / 8;
     std::string data(size_t(frames) * size_t(block), '\0');
     for (int i = 0; i < frames && f.bits == 16; ++i) {
-        int16_t s = int16_t(3000 * std::sin(i * 0.07));
+        int16_t s = int16_t(f.amplitude * std::sin(i * 0.07));
         for (int c = 0; c < f.channels; ++c) {
             data[size_t(i * block + c * 2)] = char(s & 0xFF);
             data[size_t(i * block + c * 2 + 1)] = char((s >> 8) & 0xFF);
@@ -599,3 +603,54 @@ TEST_F(DeviceAudioTest, WithoutADeviceItRecordsAndSaysSoOnce) {
 }
 
 }  // namespace
+
+// --- the device's mix, written to a file by SDL's disk driver ---------------------------------------
+
+class DiskAudioTest : public AudioTest {
+protected:
+    void SetUp() override {
+        for (const char* name : {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "SDL_DISKAUDIODELAY"}) {
+            const char* v = std::getenv(name);
+            _saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+        }
+        AudioTest::SetUp();
+        _out = _assets / "device.raw";
+        ::setenv("SDL_AUDIODRIVER", "disk", 1);
+        ::setenv("SDL_DISKAUDIOFILE", _out.c_str(), 1);
+        ::setenv("SDL_DISKAUDIODELAY", "1", 1);  // 1 ms a 23 ms block: faster than real time
+        AudioEngine::useDevice(true);
+    }
+    void TearDown() override {
+        AudioTest::TearDown();
+        AudioEngine::useDevice(false);
+        for (auto& [name, v] : _saved) {
+            if (v)
+                ::setenv(name, v->c_str(), 1);
+            else
+                ::unsetenv(name);
+        }
+    }
+    std::vector<std::pair<const char*, std::optional<std::string>>> _saved;
+    std::filesystem::path _out;
+};
+
+TEST_F(DiskAudioTest, LoudEffectsTogetherAreLimitedNotClipped) {
+    if (!audio()->isUsingDevice()) GTEST_SKIP() << "SDL has no disk audio driver here";
+    // Three tones at 0.9 of full scale at once: 2.7 before the limiter.
+    WavFormat loud;
+    loud.amplitude = 29500;
+    writeFile("loud.wav", wav(0.3, loud));
+    for (int i = 0; i < 3; ++i) audio()->playEffect("loud.wav");
+    for (int i = 0; i < 500 && Mix_Playing(-1) > 0; ++i) SDL_Delay(2);
+    ASSERT_EQ(Mix_Playing(-1), 0);
+    AudioEngine::useDevice(false);  // closes the device: the file is complete
+    std::string raw = testing_support::readFile(_out);
+    ASSERT_GT(raw.size(), 44100u * 8 / 4) << "less than 0.25 s of sound";
+    // The device mixes in floats, two channels.
+    std::vector<float> mix(raw.size() / 4);
+    std::memcpy(mix.data(), raw.data(), mix.size() * 4);
+    float peak = 0;
+    for (float x : mix) peak = std::max(peak, std::fabs(x));
+    EXPECT_LE(peak, audio::Limiter::kCeiling + 1e-6f);
+    EXPECT_GT(peak, 0.8f * audio::Limiter::kCeiling) << "turned down, not silenced";
+}

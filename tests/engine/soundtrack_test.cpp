@@ -1,7 +1,8 @@
 // The sound track of a recording: what the audio player is asked to play, mixed from the
 // clips as a listener hears it (start on the track's clock, loop, pitch, pan, gain, the
-// effects and music volumes, cut where stopped).
+// effects and music volumes, cut where stopped, loud moments limited).
 #include "TestSupport.h"
+#include "audio/SoundTrack.h"
 
 #include <cmath>
 #include <fstream>
@@ -129,4 +130,25 @@ TEST_F(SoundTrackTest, WithoutATrackNothingIsMixed) {
     writeLevel("half.wav", 0.1, 0.5f);
     audio()->playEffect("half.wav");
     EXPECT_EQ(countNear(mix(100), 0.0f), 100u);
+}
+
+TEST_F(SoundTrackTest, LoudClipsTogetherAreTurnedDownFromTheirFirstSample) {
+    // Music and two effects at 0.6 each: 1.8 before the limiter, the ceiling after it, from
+    // the first sample they sound together on; alone, a clip keeps its own level.
+    writeLevel("level.wav", 0.5, 0.6f);
+    mix(100);
+    audio()->playBackgroundMusic("level.wav", false);
+    audio()->playEffect("level.wav");
+    audio()->playEffect("level.wav");
+    std::vector<float> together = mix(kRate / 10);
+    float peak = 0;
+    for (float x : together) peak = std::max(peak, std::fabs(x));
+    EXPECT_LE(peak, audio::SoundTrack::kCeiling);
+    EXPECT_NEAR(together[0], audio::SoundTrack::kCeiling, 1e-4f);
+    EXPECT_NEAR(together[together.size() - 2], audio::SoundTrack::kCeiling, 1e-4f);
+    audio()->stopAllEffects();
+    audio()->stopBackgroundMusic();
+    mix(kRate * 3);  // the limiter lets go
+    audio()->playEffect("level.wav");
+    EXPECT_EQ(countNear(mix(1000), 0.6f), 1000u);
 }

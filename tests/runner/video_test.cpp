@@ -184,6 +184,16 @@ TEST_F(VideoTest, TheVideoIsTheRunFrameByFrameWithItsSound) {
     // match best within one video frame of it (the music and other clips play under it).
     std::vector<float> track = decodeMono(video);
     ASSERT_NEAR(double(track.size()), frames * double(kFrameSamples), 2048.0);
+    // The mix is limited before it is encoded: no sample of either side reaches full scale.
+    std::string stereo = shell("ffmpeg -v error -i '" + video.string() + "' -vn -f f32le - 2>/dev/null");
+    ASSERT_FALSE(stereo.empty());
+    float peak = 0;
+    for (size_t i = 0; i + 4 <= stereo.size(); i += 4) {
+        float x;
+        std::memcpy(&x, stereo.data() + i, 4);
+        peak = std::max(peak, std::fabs(x));
+    }
+    EXPECT_LT(peak, 1.0f);
     std::map<std::string, std::vector<float>> clips;
     int checked = 0;
     for (size_t i = 0; i < events.size(); ++i) {

@@ -120,7 +120,9 @@ std::unique_ptr<Mixer> Mixer::open(bool decodeOnly, std::string& error) {
     }
     // Decoders that are missing simply leave their formats unplayable.
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_FLAC | MIX_INIT_OPUS);
-    if (Mix_OpenAudio(kRate, MIX_DEFAULT_FORMAT, 2, kChunkFrames) != 0) {
+    // The device mixes in floats (SDL converts to what the sound card takes), so that the
+    // limiter sees the mix before anything is cut off; decoding keeps 16-bit samples.
+    if (Mix_OpenAudio(kRate, decodeOnly ? MIX_DEFAULT_FORMAT : AUDIO_F32SYS, 2, kChunkFrames) != 0) {
         error = Mix_GetError();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -128,10 +130,21 @@ std::unique_ptr<Mixer> Mixer::open(bool decodeOnly, std::string& error) {
     }
     std::unique_ptr<Mixer> m(new Mixer());
     Mix_QuerySpec(&m->_rate, &m->_format, &m->_channels);
+    if (!decodeOnly && m->_format == AUDIO_F32SYS && m->_channels > 0) {
+        m->_limiter = std::make_unique<Limiter>(m->_rate);
+        Mix_SetPostMix(limitMix, m.get());
+    }
     return m;
 }
 
+void Mixer::limitMix(void* self, Uint8* stream, int bytes) {
+    auto* m = static_cast<Mixer*>(self);
+    size_t frames = size_t(bytes) / (sizeof(float) * size_t(m->_channels));
+    m->_limiter->process(reinterpret_cast<float*>(stream), frames, m->_channels);
+}
+
 Mixer::~Mixer() {
+    if (_limiter) Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     Mix_CloseAudio();

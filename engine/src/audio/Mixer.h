@@ -1,6 +1,10 @@
 // One opened SDL_mixer: either on the sound device, or on SDL's "dummy" driver, where it
 // only decodes (the recording backend uses that for clips whose headers do not tell their
 // length). Opening it initialises SDL's audio subsystem; closing it undoes exactly that.
+//
+// On the device the mixer works in floats, where the sum of the music and the effects can
+// go past full scale without being cut off, and the finished mix goes through a limiter
+// (Limiter.h) before the device has it: loud moments are turned down instead of clipped.
 #pragma once
 
 #include <SDL.h>
@@ -9,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "audio/Limiter.h"
 #include "audio/SoundTrack.h"
 
 namespace eng::audio {
@@ -39,8 +44,11 @@ public:
 
 private:
     Mixer() = default;
+    /// SDL_mixer's last step on the device: the limiter over the finished mix.
+    static void limitMix(void* self, Uint8* stream, int bytes);
     int _rate = 0, _channels = 0;
     Uint16 _format = 0;
+    std::unique_ptr<Limiter> _limiter;  // on the device only, run on the device's thread
 };
 
 }  // namespace eng::audio

@@ -5,7 +5,7 @@
 
 namespace eng::audio {
 
-SoundTrack::SoundTrack(int rate) : _rate(rate > 0 ? rate : 44100) {}
+SoundTrack::SoundTrack(int rate) : _rate(rate > 0 ? rate : 44100), _limiter(_rate, kCeiling) {}
 
 void SoundTrack::add(Voice v) {
     if (!v.clip || v.clip->frames() == 0 || v.clip->rate <= 0) return;
@@ -82,7 +82,8 @@ void SoundTrack::mix(float* out, size_t frames) {
     }
     // Voices whose clip has played out are over.
     std::erase_if(_voices, [](const Voice& v) { return !v.loop && v.pos >= double(v.clip->frames()); });
-    for (size_t k = 0; k < frames * 2; ++k) out[k] = std::clamp(out[k], -1.0f, 1.0f);
+    // Several loud clips at once go past full scale: turned down, not clipped.
+    _limiter.process(out, frames);
     _position += frames;
 }
 

@@ -19,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+#include "audio/Limiter.h"
+
 namespace eng::audio {
 
 /// A decoded clip: interleaved stereo samples (left, right) at `rate` Hz.
@@ -30,6 +32,10 @@ struct DecodedClip {
 
 class SoundTrack {
 public:
+    /// The largest sample the mix lets through: 3 dB under full scale, since the track is
+    /// encoded to AAC, whose peaks come out over a decibel above what went in.
+    static constexpr float kCeiling = 0.708f;
+
     /// A track of `rate` sample frames a second.
     explicit SoundTrack(int rate);
     int rate() const { return _rate; }
@@ -47,7 +53,8 @@ public:
     void setMusicVolume(float volume);
 
     /// Mixes the next `frames` sample frames into `out` (interleaved stereo, overwritten),
-    /// limited to -1..1, and advances the clock.
+    /// through the track's limiter (nothing past its ceiling, nothing delayed), and
+    /// advances the clock.
     void mix(float* out, size_t frames);
     /// Voices sounding now (effects and music).
     size_t voices() const { return _voices.size(); }
@@ -66,6 +73,7 @@ private:
     void add(Voice v);
 
     int _rate;
+    Limiter _limiter;
     uint64_t _position = 0;
     std::vector<Voice> _voices;
 };
