@@ -5,10 +5,11 @@
 #include <eng/Audio.h>
 #include <eng/Director.h>
 #include <eng/Log.h>
+#include <eng/Math.h>
 #include <eng/Random.h>
 #include <eng/Skeleton.h>
 
-#include <cmath>
+#include <cstdio>
 
 #include "core/AssetManifest.h"
 #include "core/CustomActions.h"
@@ -357,7 +358,7 @@ void FindMaxNumber::answerRight(int slot) {
 
     // The rope hangs from its top: turned and stretched so, its end lands on the number.
     Vec2 from = _rope->getPosition(), to = number->getPosition();
-    _rope->setRotation(std::atan2(from.x - to.x, from.y - to.y) * kDegreesPerRadian);
+    _rope->setRotation(math::atan2(from.x - to.x, from.y - to.y) * kDegreesPerRadian);
     _rope->setScaleY(from.distance(to) / kRopeLength);
 
     scheduleOnce([this](float dt) { GameOver(dt); }, 0.02f, "GameOver");

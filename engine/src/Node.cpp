@@ -1,7 +1,6 @@
 #include "eng/Node.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 #include "eng/Action.h"
@@ -9,6 +8,7 @@
 #include "eng/Director.h"
 #include "eng/Layer.h"
 #include "eng/Log.h"
+#include "eng/Math.h"
 #include "eng/Renderer.h"
 #include "eng/Scheduler.h"
 #include "eng/Touch.h"
@@ -102,12 +102,12 @@ const AffineTransform& Node::getNodeToParentTransform() const {
     // parent = T(position [+ anchor when ignored]) * R*S * Skew * T(-anchor)
     Vec2 ap = getAnchorPointInPoints();
     float rx = -_rotationX * kDegToRad, ry = -_rotationY * kDegToRad;
-    float cx = std::cos(rx), sx = std::sin(rx), cy = std::cos(ry), sy = std::sin(ry);
+    float cx = math::cos(rx), sx = math::sin(rx), cy = math::cos(ry), sy = math::sin(ry);
     AffineTransform rs{cy * _scaleX, sy * _scaleX, -sx * _scaleY, cx * _scaleY, 0, 0};
     if (_rotationX == 0.0f && _rotationY == 0.0f) rs = {_scaleX, 0, 0, _scaleY, 0, 0};
     AffineTransform m = rs;
     if (_skewX != 0.0f || _skewY != 0.0f) {
-        AffineTransform skew{1.0f, std::tan(_skewY * kDegToRad), std::tan(_skewX * kDegToRad), 1.0f, 0, 0};
+        AffineTransform skew{1.0f, math::tan(_skewY * kDegToRad), math::tan(_skewX * kDegToRad), 1.0f, 0, 0};
         m = rs.after(skew);
     }
     Vec2 origin = _ignoreAnchorForPosition ? _position + ap : _position;

@@ -16,6 +16,7 @@
 #include "eng/Label.h"
 #include "eng/Layer.h"
 #include "eng/Log.h"
+#include "eng/Math.h"
 #include "eng/Menu.h"
 #include "eng/MessageBox.h"
 #include "eng/Node.h"

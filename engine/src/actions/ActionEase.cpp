@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "actions/Create.h"
+#include "eng/Math.h"
 
 namespace eng {
 
@@ -16,7 +17,7 @@ constexpr float kBackInOut = kBack * 1.525f;
 
 // Every curve starts exactly at 0 and ends exactly at 1, whatever the rounding inside.
 float pinned(float t, float v) { return t == 0.0f ? 0.0f : (t == 1.0f ? 1.0f : v); }
-float power(float t, float rate) { return t < 0.0f ? -std::pow(-t, rate) : std::pow(t, rate); }
+float power(float t, float rate) { return t < 0.0f ? -math::pow(-t, rate) : math::pow(t, rate); }
 }  // namespace
 
 float in(float t, float rate) { return pinned(t, power(t, rate)); }
@@ -25,9 +26,9 @@ float inOut(float t, float rate) {
     return pinned(t, t < 0.5f ? 0.5f * power(2.0f * t, rate) : 1.0f - 0.5f * power(2.0f - 2.0f * t, rate));
 }
 
-float sineIn(float t) { return pinned(t, 1.0f - std::cos(t * kPi * 0.5f)); }
-float sineOut(float t) { return pinned(t, std::sin(t * kPi * 0.5f)); }
-float sineInOut(float t) { return pinned(t, 0.5f * (1.0f - std::cos(t * kPi))); }
+float sineIn(float t) { return pinned(t, 1.0f - math::cos(t * kPi * 0.5f)); }
+float sineOut(float t) { return pinned(t, math::sin(t * kPi * 0.5f)); }
+float sineInOut(float t) { return pinned(t, 0.5f * (1.0f - math::cos(t * kPi))); }
 
 float backIn(float t) { return pinned(t, t * t * ((kBack + 1.0f) * t - kBack)); }
 float backOut(float t) {
@@ -67,18 +68,18 @@ float bounceInOut(float t) {
 float elasticIn(float t, float period) {
     float u = t - 1.0f;
     float shift = period / 4.0f;
-    return pinned(t, -std::pow(2.0f, 10.0f * u) * std::sin((u - shift) * 2.0f * kPi / period));
+    return pinned(t, -math::pow(2.0f, 10.0f * u) * math::sin((u - shift) * 2.0f * kPi / period));
 }
 float elasticOut(float t, float period) {
     float shift = period / 4.0f;
-    return pinned(t, std::pow(2.0f, -10.0f * t) * std::sin((t - shift) * 2.0f * kPi / period) + 1.0f);
+    return pinned(t, math::pow(2.0f, -10.0f * t) * math::sin((t - shift) * 2.0f * kPi / period) + 1.0f);
 }
 float elasticInOut(float t, float period) {
     float u = 2.0f * t - 1.0f;
     float shift = period / 4.0f;
-    float wave = std::sin((u - shift) * 2.0f * kPi / period);
-    if (u < 0.0f) return pinned(t, -0.5f * std::pow(2.0f, 10.0f * u) * wave);
-    return pinned(t, 0.5f * std::pow(2.0f, -10.0f * u) * wave + 1.0f);
+    float wave = math::sin((u - shift) * 2.0f * kPi / period);
+    if (u < 0.0f) return pinned(t, -0.5f * math::pow(2.0f, 10.0f * u) * wave);
+    return pinned(t, 0.5f * math::pow(2.0f, -10.0f * u) * wave + 1.0f);
 }
 }  // namespace ease
 

@@ -3,6 +3,7 @@
 
 #include "actions/Create.h"
 #include "eng/Actions.h"
+#include "eng/Math.h"
 #include "eng/Node.h"
 
 namespace eng {
@@ -103,7 +104,7 @@ void MoveTo::begin() {
 }
 
 Vec2 MoveTo::positionAt(float t) const {
-    return {std::lerp(_start.x, _end.x, t), std::lerp(_start.y, _end.y, t)};
+    return {math::lerp(_start.x, _end.x, t), math::lerp(_start.y, _end.y, t)};
 }
 
 MoveTo* MoveTo::clone() const { return create(_duration, _end); }
@@ -130,7 +131,7 @@ void ScaleTo::begin() {
 }
 
 void ScaleTo::apply(float t) {
-    setScaleAxes(_target, std::lerp(_startX, _endX, t), std::lerp(_startY, _endY, t));
+    setScaleAxes(_target, math::lerp(_startX, _endX, t), math::lerp(_startY, _endY, t));
 }
 
 ScaleTo* ScaleTo::clone() const { return create(_duration, _endX, _endY); }
@@ -218,7 +219,7 @@ void RotateTo::begin() {
 }
 
 void RotateTo::apply(float t) {
-    setRotationAxes(_target, std::lerp(_startX, _endX, t), std::lerp(_startY, _endY, t));
+    setRotationAxes(_target, math::lerp(_startX, _endX, t), math::lerp(_startY, _endY, t));
 }
 
 RotateTo* RotateTo::clone() const { return create(_duration, _endX, _endY); }
@@ -269,8 +270,8 @@ void SkewTo::begin() {
 }
 
 void SkewTo::apply(float t) {
-    _target->setSkewX(std::lerp(_startX, _endX, t));
-    _target->setSkewY(std::lerp(_startY, _endY, t));
+    _target->setSkewX(math::lerp(_startX, _endX, t));
+    _target->setSkewY(math::lerp(_startY, _endY, t));
 }
 
 SkewTo* SkewTo::clone() const { return create(_duration, _endX, _endY); }
@@ -322,7 +323,7 @@ void JumpTo::begin() {
 }
 
 Vec2 JumpTo::groundAt(float t) const {
-    return {std::lerp(_start.x, _end.x, t), std::lerp(_start.y, _end.y, t)};
+    return {math::lerp(_start.x, _end.x, t), math::lerp(_start.y, _end.y, t)};
 }
 
 JumpTo* JumpTo::clone() const { return create(_duration, _end, _height, _jumps); }
@@ -343,7 +344,7 @@ bool FadeTo::initWithOpacity(float duration, uint8_t opacity) {
 void FadeTo::begin() { _from = _target->getOpacity(); }
 
 void FadeTo::apply(float t) {
-    float v = std::lerp(float(_from), float(_to), t);
+    float v = math::lerp(float(_from), float(_to), t);
     _target->setOpacity(uint8_t(std::clamp(std::lround(v), 0L, 255L)));
 }
 

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "eng/Log.h"
+#include "eng/Math.h"
 #include "eng/Random.h"
 
 namespace eng {
@@ -177,7 +178,7 @@ void ParticleSystem::spawn(const Vec2& origin, float age) {
     float direction = (c.angle + c.angleVariance * plusMinusOne()) * kDegToRad;
     if (c.mode == ParticleConfig::EmitterMode::GRAVITY) {
         float speed = c.speed + c.speedVariance * plusMinusOne();
-        p.velocity = Vec2(std::cos(direction), std::sin(direction)) * speed;
+        p.velocity = Vec2(math::cos(direction), math::sin(direction)) * speed;
         p.radialAccel = c.radialAccel + c.radialAccelVariance * plusMinusOne();
         p.tangentialAccel = c.tangentialAccel + c.tangentialAccelVariance * plusMinusOne();
         if (c.rotationIsDir) p.rotation = -direction / kDegToRad;
@@ -189,7 +190,7 @@ void ParticleSystem::spawn(const Vec2& origin, float age) {
         p.deltaRadius = (endRadius - startRadius) * perSecond;
         p.angle = direction;
         p.degreesPerSecond = (c.rotatePerSecond + c.rotatePerSecondVariance * plusMinusOne()) * kDegToRad;
-        p.pos = p.base + Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
+        p.pos = p.base + Vec2(-math::cos(p.angle) * p.radius, -math::sin(p.angle) * p.radius);
     }
     ++_emitted;
 
@@ -214,7 +215,7 @@ void ParticleSystem::advance(Particle& p, float dt) const {
     } else {
         p.angle += p.degreesPerSecond * dt;
         p.radius += p.deltaRadius * dt;
-        p.pos = p.base + Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
+        p.pos = p.base + Vec2(-math::cos(p.angle) * p.radius, -math::sin(p.angle) * p.radius);
     }
     p.color.r += p.deltaColor.r * dt;
     p.color.g += p.deltaColor.g * dt;

@@ -3,9 +3,9 @@
 // with the system's blending (additive for glowing effects). Upright quads keep the corner
 // order the renderer recognises, so it can copy them as rectangles.
 #include <algorithm>
-#include <cmath>
 
 #include "eng/ParticleSystem.h"
+#include "eng/Math.h"
 #include "eng/Renderer.h"
 
 namespace eng {
@@ -43,7 +43,7 @@ void ParticleSystemQuad::draw(Renderer* renderer, const AffineTransform& transfo
         Color4B color{toByte(p.color.r), toByte(p.color.g), toByte(p.color.b), toByte(p.color.a * nodeAlpha)};
         if (h <= 0.0f || color.a == 0) continue;
         Vec2 c = grouped ? p.pos : p.pos + toLocal.apply(p.origin);
-        float cs = std::cos(p.rotation * kDegToRad), sn = std::sin(p.rotation * kDegToRad);
+        float cs = math::cos(p.rotation * kDegToRad), sn = math::sin(p.rotation * kDegToRad);
         // Clockwise turn in y-up space.
         auto corner = [&](float x, float y, float u, float v) {
             return Renderer::Vertex{c.x + x * cs + y * sn, c.y - x * sn + y * cs, u, v, color};

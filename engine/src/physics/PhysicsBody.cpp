@@ -9,6 +9,7 @@
 #include <string>
 
 #include "eng/Log.h"
+#include "eng/Math.h"
 
 namespace eng {
 
@@ -66,9 +67,9 @@ WorldFrame frameOf(const Node* node) {
     AffineTransform t = node->getNodeToWorldTransform();
     WorldFrame f;
     f.position = t.apply(node->getAnchorPointInPoints());
-    f.angle = std::atan2(t.b, t.a);
-    f.scaleX = std::hypot(t.a, t.b);
-    f.scaleY = std::hypot(t.c, t.d);
+    f.angle = math::atan2(t.b, t.a);
+    f.scaleX = math::hypot(t.a, t.b);
+    f.scaleY = math::hypot(t.c, t.d);
     if (!finite(f.position) || !std::isfinite(f.angle)) {
         logOnce("physics.frame", "physics: a body's node has no usable position on screen; placing it at (0, 0)");
         f = WorldFrame{};
@@ -528,7 +529,7 @@ void PhysicsBody::pushToNode() {
         float parentAngle = 0.0f;
         if (parent) {
             AffineTransform pt = parent->getNodeToWorldTransform();
-            parentAngle = std::atan2(pt.b, pt.a);
+            parentAngle = math::atan2(pt.b, pt.a);
         }
         _node->setRotation((parentAngle - angle) * kRadToDeg);
     }

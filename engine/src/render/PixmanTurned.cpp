@@ -1,6 +1,7 @@
 // The pixman renderer's turned path: a turned or skewed quad is filled span by span through
 // its inverse map (AffineFill.h); sampled bilinearly, a part drawn smaller than its texels is
 // filtered down to its drawn size first.
+#include "eng/Math.h"
 #include "render/PixmanMaps.h"
 #include "render/PixmanPictures.h"
 
@@ -30,7 +31,7 @@ void PixmanRenderer::paintTurned(Texture2D* tex, Part* part, int sw, int sh, con
         // A part drawn smaller than its texels (a mascot at half size) is filtered down to
         // its drawn size and turned from there: sampling four texels of the full part would
         // skip texels, and read four times the memory.
-        double lu = std::hypot(m.a, m.b), lv = std::hypot(m.c, m.d);
+        double lu = math::hypot(m.a, m.b), lv = math::hypot(m.c, m.d);
         long dw = sw, dh = sh;
         if (lu < kDownscaled || lv < kDownscaled) {
             dw = std::max(1L, std::lround(sw * std::min(lu, 1.0)));

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "eng/Log.h"
+#include "eng/Math.h"
 #include "eng/Renderer.h"
 #include "eng/Skeleton.h"
 
@@ -18,7 +19,7 @@ constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 AffineTransform localTransform(float x, float y, float rotation, float scaleX, float scaleY) {
     if (rotation == 0.0f) return {scaleX, 0, 0, scaleY, x, y};
     float r = -rotation * kDegToRad;
-    float c = std::cos(r), s = std::sin(r);
+    float c = math::cos(r), s = math::sin(r);
     return {c * scaleX, s * scaleX, -s * scaleY, c * scaleY, x, y};
 }
 
