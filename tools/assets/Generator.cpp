@@ -176,6 +176,41 @@ long long cost(const assets::Entry& e) {
 
 const char* plural(int n, const char* one, const char* many) { return n == 1 ? one : many; }
 
+std::string fixed(double v, int decimals) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+double pace(const VoiceFit& f) { return f.normalRate > 0 ? double(f.rate) / f.normalRate : 1.0; }
+
+// How the spoken clips of this run were fitted to the game's times: the three that had to be
+// spoken fastest, every clip hurried beyond the natural pace, and every clip cut because it
+// did not fit even then (their tables should say them more shortly).
+void printFits(std::ostream& out, std::vector<SpokenClip>& clips) {
+    if (clips.empty()) return;
+    std::sort(clips.begin(), clips.end(), [](const SpokenClip& a, const SpokenClip& b) {
+        return pace(a.fit) != pace(b.fit) ? pace(a.fit) > pace(b.fit) : a.file < b.file;
+    });
+    int faster = 0;
+    for (const SpokenClip& c : clips) faster += c.fit.rate > c.fit.normalRate;
+    out << "  " << clips.size() << " voice " << plural(int(clips.size()), "clip", "clips") << " spoken, " << faster
+        << " faster than the normal pace to fit the game's time\n";
+    for (size_t i = 0; i < clips.size() && i < 3 && clips[i].fit.rate > clips[i].fit.normalRate; ++i) {
+        const SpokenClip& c = clips[i];
+        out << "    tightest: " << c.file << ": " << fixed(c.fit.seconds, 2) << " s of " << fixed(c.allowed, 2)
+            << " s, at " << c.fit.rate << " words a minute (" << fixed(pace(c.fit), 2) << " times the normal pace)\n";
+    }
+    for (const SpokenClip& c : clips) {
+        if (pace(c.fit) > kNaturalPace + 0.005)
+            out << "  hurried beyond the natural pace (say it more shortly): " << c.file << " at "
+                << fixed(pace(c.fit), 2) << " times the normal pace\n";
+        if (c.fit.cutSeconds > kQuietTail)
+            out << "  too long even when hurried, " << fixed(c.fit.cutSeconds, 2)
+                << " s cut off its end (say it more shortly): " << c.file << "\n";
+    }
+}
+
 }  // namespace
 
 bool safeFileName(const std::string& name) {
@@ -186,7 +221,7 @@ bool safeFileName(const std::string& name) {
 }
 
 bool makeFile(const assets::Entry& e, const SoundSettings& settings, std::string& bytes, std::string& note,
-              std::string& error) {
+              std::string& error, VoiceFit* fit) {
     if (isSkeletonFile(e)) return makeSkeletonFile(e, bytes, error);
     if (isParticleFile(e)) return makeParticleFile(e, bytes, error);
     if (isFontFile(e)) return makeFontFile(e, bytes, error);
@@ -195,7 +230,7 @@ bool makeFile(const assets::Entry& e, const SoundSettings& settings, std::string
             bytes = encodePng(drawPicture(e));
             return true;
         case assets::Kind::Voice:
-            return makeVoice(e, settings, bytes, note, error);
+            return makeVoice(e, settings, bytes, note, error, fit);
         case assets::Kind::Sound:
         case assets::Kind::Music:
             return makeSound(e, settings, bytes, note, error);
@@ -304,9 +339,10 @@ GenerateReport generate(const std::vector<const assets::Entry*>& entries, const 
             if (k >= order.size()) return;
             const assets::Entry& e = *work[order[k]];
             std::string bytes, note, error;
+            VoiceFit fit;
             bool ok = false;
             try {
-                ok = makeFile(e, settings, bytes, note, error);
+                ok = makeFile(e, settings, bytes, note, error, &fit);
             } catch (const std::exception& ex) {
                 error = ex.what();
             }
@@ -337,6 +373,7 @@ GenerateReport generate(const std::vector<const assets::Entry*>& entries, const 
             if (ok) {
                 ++report.written;
                 written[e.file] = rec;
+                if (fit.rate > 0) report.spoken.push_back({e.file, e.maxSeconds, fit});
                 if (note == "silent") (e.kind == assets::Kind::Voice ? report.silentVoices : report.silentSounds)++;
             } else {
                 ++report.failed;
@@ -383,6 +420,7 @@ GenerateReport generate(const std::vector<const assets::Entry*>& entries, const 
         char secs[32];
         std::snprintf(secs, sizeof secs, "%.2f", report.seconds);
         *out << " in " << secs << " s\n";
+        printFits(*out, report.spoken);
         if (report.silentVoices || report.silentSounds)
             *out << "  stand-in silences: " << report.silentVoices << " "
                  << plural(report.silentVoices, "voice clip", "voice clips") << ", " << report.silentSounds << " "

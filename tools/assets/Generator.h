@@ -30,8 +30,16 @@ struct GenerateOptions {
     std::ostream* out = nullptr;  // progress and notes (null: silent)
 };
 
+/// A voice clip written by this run and how it was fitted to its time.
+struct SpokenClip {
+    std::string file;
+    double allowed = 0;  // the longest the game plays it (0: not cut)
+    VoiceFit fit;
+};
+
 struct GenerateReport {
     int written = 0, upToDate = 0, failed = 0, removed = 0;
+    std::vector<SpokenClip> spoken;  // by file name
     int silentVoices = 0, silentSounds = 0;
     std::vector<std::string> failures;  // "file: reason"
     double seconds = 0;
@@ -42,9 +50,10 @@ struct GenerateReport {
 GenerateReport generate(const std::vector<const assets::Entry*>& entries, const GenerateOptions& options,
                         bool wholeManifest);
 
-/// The bytes of one file of the pack; `note` says when it is a stand-in (a silence).
+/// The bytes of one file of the pack; `note` says when it is a stand-in (a silence), `fit`
+/// (when given) how a spoken clip was fitted to its time.
 bool makeFile(const assets::Entry& entry, const SoundSettings& settings, std::string& bytes, std::string& note,
-              std::string& error);
+              std::string& error, VoiceFit* fit = nullptr);
 
 /// A name that can only be a file directly inside the pack folder: not empty, no folders,
 /// not hidden, no "..", no control characters.

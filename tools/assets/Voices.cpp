@@ -1,8 +1,8 @@
 // Voice clips: espeak-ng speaks the clip's text from the pack's text table, with the
-// table's voice, into a WAV; the clip is trimmed and, when it is
-// longer than the game lets it play, spoken again faster; lame encodes it. The encoded
-// clip is measured frame by frame, and cut further if a player that plays every frame
-// would still run past the game's time.
+// table's voice, into a WAV; the clip is trimmed and, when it is longer than the game lets
+// it play, spoken again faster; lame encodes it. The encoded clip is measured frame by
+// frame, and cut further if a player that plays every frame would still run past the
+// game's time.
 #include <unistd.h>
 
 #include <atomic>
@@ -17,7 +17,6 @@
 namespace gen {
 namespace {
 
-constexpr int kFastestRate = 900;       // espeak-ng speeds up further with its sonic stretcher
 constexpr double kEncoderSlack = 0.11;  // encoder delay, frame padding and tag frame of a 22.05 kHz MP3
 
 std::atomic<unsigned> gVoiceScratch{0};
@@ -57,7 +56,7 @@ bool speak(const std::string& text, const TextTable& language, int rate, const S
 double voiceBudget(const assets::Entry& entry) { return entry.maxSeconds > 0 ? entry.maxSeconds : 2.2; }
 
 bool makeVoice(const assets::Entry& entry, const SoundSettings& settings, std::string& bytes, std::string& note,
-               std::string& error) {
+               std::string& error, VoiceFit* fit) {
     const double budget = voiceBudget(entry);
     const Toolbox& tools = toolbox();
     const bool canSpeak = settings.voices && settings.useTools && !tools.espeak.empty() && !tools.lame.empty();
@@ -67,28 +66,47 @@ bool makeVoice(const assets::Entry& entry, const SoundSettings& settings, std::s
         return true;
     }
     const TextTable& language = currentTable();
-    const std::string& said = spoken(entry.file);
-    const std::string text = said.empty() ? entry.file.substr(0, entry.file.rfind('.')) : said;
+    const std::string& words = spoken(entry.file);
+    const std::string text = words.empty() ? entry.file.substr(0, entry.file.rfind('.')) : words;
     const double aim = budget - kEncoderSlack;
     // The table's normal rate is clear for small children.
     const int normalRate = language.rate;
     int rate = normalRate;
+    const int natural = int(normalRate * kNaturalPace), hurried = int(normalRate * kHurriedPace);
     Pcm pcm;
+    // Faster step by step, up to the natural pace, until the speech fits inside the time with
+    // room for what the encoder adds.
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (!speak(text, language, rate, settings, pcm, error)) return false;
-        if (pcm.seconds() <= aim || rate >= kFastestRate) break;
-        rate = std::min(kFastestRate, int(std::ceil(rate * pcm.seconds() / aim * 1.04)) + 4);
+        if (pcm.seconds() <= aim || rate >= natural) break;
+        rate = std::min(natural, int(std::ceil(rate * pcm.seconds() / aim * 1.04)) + 4);
     }
-    // Only clips the game cuts must fit; the others keep their natural length.
-    if (entry.maxSeconds > 0 && pcm.seconds() > aim) cutTo(pcm, aim);
     if (!encodeMp3(pcm, settings, bytes, error)) return false;
-    for (int k = 0; k < 3 && entry.maxSeconds > 0; ++k) {
+    // Only clips the game cuts must fit; the others keep their natural length. One that the
+    // encoded clip shows still running over is hurried rather than lose its last word.
+    for (int attempt = 0; entry.maxSeconds > 0 && attempt < 4 && rate < hurried; ++attempt) {
+        const double played = rawLength(bytes);
+        if (played >= 0 && played <= entry.maxSeconds) break;
+        const double over = (played - entry.maxSeconds) / std::max(0.1, pcm.seconds());
+        rate = std::min(hurried, int(std::ceil(rate * (1 + over) * 1.02)) + 2);
+        if (!speak(text, language, rate, settings, pcm, error) || !encodeMp3(pcm, settings, bytes, error))
+            return false;
+    }
+    const double said = pcm.seconds();
+    // A clip too long even then loses just what the encoded clip runs over.
+    for (int k = 0; k < 4 && entry.maxSeconds > 0; ++k) {
         const double played = rawLength(bytes);
         if (played >= 0 && played <= entry.maxSeconds) break;
         cutTo(pcm, pcm.seconds() - (played - entry.maxSeconds) - 0.02);
         if (!encodeMp3(pcm, settings, bytes, error)) return false;
     }
     if (rate != normalRate) note = "spoken at " + std::to_string(rate) + " words a minute";
+    if (fit) {
+        fit->rate = rate;
+        fit->normalRate = normalRate;
+        fit->seconds = rawLength(bytes);
+        fit->cutSeconds = said - pcm.seconds();
+    }
     return true;
 }
 
