@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Programs.h"
 #include "Texts.h"
 #include "core/AssetManifest.h"
 
@@ -17,6 +18,25 @@ namespace {
 const std::map<std::string, std::vector<std::string>> kNumberWords = {
     {"en", {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve",
             "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen", "twenty"}},
+    {"de", {"eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun", "zehn", "elf", "zwölf",
+            "dreizehn", "vierzehn", "fünfzehn", "sechzehn", "siebzehn", "achtzehn", "neunzehn", "zwanzig"}},
+    {"fr", {"un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf", "dix", "onze", "douze", "treize",
+            "quatorze", "quinze", "seize", "dix-sept", "dix-huit", "dix-neuf", "vingt"}},
+    {"es", {"uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve", "diez", "once", "doce", "trece",
+            "catorce", "quince", "dieciséis", "diecisiete", "dieciocho", "diecinueve", "veinte"}},
+    {"it", {"uno", "due", "tre", "quattro", "cinque", "sei", "sette", "otto", "nove", "dieci", "undici", "dodici",
+            "tredici", "quattordici", "quindici", "sedici", "diciassette", "diciotto", "diciannove", "venti"}},
+    // Brazilian Portuguese: "quatorze", "dezesseis", "dezessete", "dezenove".
+    {"pt-br", {"um", "dois", "três", "quatro", "cinco", "seis", "sete", "oito", "nove", "dez", "onze", "doze",
+               "treze", "quatorze", "quinze", "dezesseis", "dezessete", "dezoito", "dezenove", "vinte"}},
+    // "één", not the article "een".
+    {"nl", {"één", "twee", "drie", "vier", "vijf", "zes", "zeven", "acht", "negen", "tien", "elf", "twaalf",
+            "dertien", "veertien", "vijftien", "zestien", "zeventien", "achttien", "negentien", "twintig"}},
+    {"pl", {"jeden", "dwa", "trzy", "cztery", "pięć", "sześć", "siedem", "osiem", "dziewięć", "dziesięć",
+            "jedenaście", "dwanaście", "trzynaście", "czternaście", "piętnaście", "szesnaście", "siedemnaście",
+            "osiemnaście", "dziewiętnaście", "dwadzieścia"}},
+    {"tr", {"bir", "iki", "üç", "dört", "beş", "altı", "yedi", "sekiz", "dokuz", "on", "on bir", "on iki", "on üç",
+            "on dört", "on beş", "on altı", "on yedi", "on sekiz", "on dokuz", "yirmi"}},
 };
 
 std::string numberClip(int n) { return std::to_string(n) + ".mp3"; }
@@ -73,6 +93,37 @@ TEST(TextTables, NumberClipsAndTheCountingBannerSayTheLanguagesNumberWords) {
             ASSERT_EQ(t.texts("count_" + std::to_string(n) + "_2.png").size(), 1u) << n;
             EXPECT_EQ(t.texts("count_" + std::to_string(n) + "_2.png")[0], word) << "banner of " << n;
         }
+    }
+}
+
+// The object clip of n says n and then its things: it starts with n's number word, or with
+// the form the number takes before its noun in that language.
+TEST(TextTables, ObjectClipsStartWithTheirNumber) {
+    const std::map<std::string, std::map<int, std::string>> beforeANoun = {
+        {"de", {{1, "eine"}}}, {"es", {{1, "un"}}}, {"it", {{1, "un"}}}, {"pt-br", {{2, "duas"}}}, {"pl", {{1, "jedno"}}},
+    };
+    for (const gen::TextTable& t : gen::builtInTables()) {
+        SCOPED_TRACE(t.code);
+        auto words = kNumberWords.find(t.code);
+        ASSERT_NE(words, kNumberWords.end());
+        for (int n = 1; n <= 20; ++n) {
+            std::string number = words->second[n - 1];
+            auto forms = beforeANoun.find(t.code);
+            if (forms != beforeANoun.end() && forms->second.count(n)) number = forms->second.at(n);
+            const std::vector<std::string>& texts = t.texts(std::to_string(n) + "_1.mp3");
+            ASSERT_EQ(texts.size(), 1u) << n;
+            EXPECT_EQ(texts[0].rfind(number + " ", 0), 0u) << "object clip of " << n << ": " << texts[0];
+            EXPECT_GT(texts[0].size(), number.size() + 1) << "object clip of " << n << " names no things";
+        }
+    }
+}
+
+// Each table's voice is one the machine's espeak-ng has (a misspelt voice fails every clip).
+TEST(TextTables, EveryVoiceIsOneEspeakHas) {
+    if (gen::toolbox().espeak.empty()) GTEST_SKIP() << "espeak-ng is not installed";
+    for (const gen::TextTable& t : gen::builtInTables()) {
+        const gen::RunResult r = gen::runProgram({gen::toolbox().espeak, "-q", "-v", t.voice, "--", "1"}, 30);
+        EXPECT_EQ(r.exitCode, 0) << t.code << ": " << t.voice << ": " << r.output;
     }
 }
 
