@@ -155,14 +155,19 @@ TEST(PackLookTextTest, EveryWordAndNumberOnThePackIsReadable) {
 }
 
 // The same holds in every language the pack can be made in: its words take other room on
-// the same plates and rims.
+// the same plates and rims. Only the pictures the tables give words are drawn again (their
+// numbers are the same in every language).
 TEST(PackLookTextTest, EveryLanguagesWordsAreReadable) {
     if (!gen::haveTextFont()) GTEST_SKIP() << "no font to draw text with (install fonts-dejavu-core)";
     if (gen::builtInTables().size() < 2) GTEST_SKIP() << "only the English table is built in";
+    std::vector<const assets::Entry*> worded;
+    for (const assets::Entry* e : everyEntry())
+        if (e->kind == assets::Kind::Picture && gen::referenceTable().has(e->file)) worded.push_back(e);
+    ASSERT_GT(worded.size(), 40u);
     for (const gen::TextTable& language : gen::builtInTables()) {
         if (&language == &gen::referenceTable()) continue;  // English: the test above
         gen::useTable(language);
-        for (const gen::WordsRow& r : gen::pictureWords(everyEntry()))
+        for (const gen::WordsRow& r : gen::pictureWords(worded))
             EXPECT_GE(r.contrast, gen::kReadableContrast) << language.code << ": " << r.file << " \"" << r.words << "\"";
     }
     gen::useTable(gen::referenceTable());
