@@ -366,15 +366,31 @@ TEST_F(VideoTest, AnOddWindowIsRecordedAsItsEvenCrop) {
 }
 
 TEST_F(VideoTest, ARecordingPastAFileSizeLimitLeavesNoFileAndSaysWhy) {
-    // 3 s of the title screen are far more than 100 KB; the limit stops the file part-way.
-    std::ofstream(_dir / "long.txt") << "wait 3\n";
-    int status = record("limited", "", "ulimit -f 100;", "long.txt");
-    std::string said = errors("limited");
-    EXPECT_EQ(status, 1) << said;
-    EXPECT_NE(said.find("--video: "), std::string::npos) << said;
-    EXPECT_NE(said.find("File too large"), std::string::npos) << said;
-    EXPECT_NE(said.find("was removed"), std::string::npos) << said;
-    EXPECT_FALSE(fs::exists(_dir / "limited" / "limited.mp4"));
+    // The MP4 writer writes the frames in chunks of a quarter megabyte, then the index, and
+    // last moves the index to the front: 12 s of the title screen pass a 100 KB limit while
+    // recording, 3 s (about 150 KB) only when the index is written.
+    const struct {
+        const char* name;
+        const char* script;
+        int kilobytes;
+        const char* what;  // what failed
+    } cases[] = {
+        {"while recording", "wait 12\n", 100, "writing "},
+        {"while writing the index", "wait 3\n", 40, "writing the index of "},
+    };
+    const std::string file = (_dir / "limited" / "limited.mp4").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(_dir / "limited.txt") << c.script;
+        int status = record("limited", "", "ulimit -f " + std::to_string(c.kilobytes) + ";", "limited.txt");
+        std::string said = errors("limited");
+        EXPECT_EQ(status, 1) << said;
+        EXPECT_NE(said.find("--video: " + std::string(c.what) + file + " failed (File too large); the unfinished " +
+                            file + " was removed"),
+                  std::string::npos)
+            << said;
+        EXPECT_FALSE(fs::exists(_dir / "limited" / "limited.mp4"));
+    }
 }
 
 TEST_F(VideoTest, TheEncodersSayNothingOnStandardError) {
