@@ -5,6 +5,7 @@
 //   tilkoland-assets audit DIR [--group NAME]...
 //   tilkoland-assets list [--group NAME]...
 //   tilkoland-assets languages
+//   tilkoland-assets icon FILE.png [SIZE]
 //   tilkoland-assets words [--language CODE | --texts FILE] [--group NAME]...
 //
 // Exit status: generate 0 when every file was written, 1 when some failed; audit 0 when
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "AppIcon.h"
 #include "Audit.h"
 #include "Generator.h"
 #include "Texts.h"
@@ -32,6 +34,7 @@ constexpr const char* kUsage =
     "       tilkoland-assets audit DIR [--group NAME]...\n"
     "       tilkoland-assets list [--group NAME]...\n"
     "       tilkoland-assets languages\n"
+    "       tilkoland-assets icon FILE.png [SIZE]\n"
     "       tilkoland-assets words [--language CODE | --texts FILE] [--group NAME]...\n"
     "\n"
     "generate  writes the placeholder pack into OUTDIR; files that are up to date are left alone\n"
@@ -44,6 +47,7 @@ constexpr const char* kUsage =
     "audit     checks the pack in DIR against the game's manifest; exit status 0 when nothing is wrong\n"
     "list      prints the manifest: file, kind, group, picture size, longest playing time\n"
     "languages prints the languages a pack can be made in: code and name\n"
+    "icon      writes the program's icon as a PNG file, SIZE pixels square (16 to 1024, default 256)\n"
     "words     prints every word and number drawn on the pack's pictures (in the language chosen as\n"
     "          for generate) with its colours and its contrast against what lies behind it; exit\n"
     "          status 0 when every one reaches 4.5\n"
@@ -142,7 +146,27 @@ bool readOwnTable(const std::string& path, gen::TextTable& table, std::string& p
 
 }  // namespace
 
+// tilkoland-assets icon FILE.png [SIZE]: the program's icon, SIZE pixels square (default 256).
+int iconCommand(int argc, char** argv) {
+    if (argc < 3 || argc > 4) return usage("icon needs a file name and, if wanted, a size");
+    int size = 256;
+    if (argc == 4) {
+        const std::string v = argv[3];
+        if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoi(v) < 16 || std::stoi(v) > 1024)
+            return usage("icon: the size is a whole number of pixels from 16 to 1024, not '" + v + "'");
+        size = std::stoi(v);
+    }
+    std::string error;
+    if (!gen::writeAppIcon(argv[2], size, error)) {
+        std::cerr << "tilkoland-assets: " << error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "icon") return iconCommand(argc, argv);
     Args a;
     const std::string problem = parse(argc, argv, a);
     if (!problem.empty()) return usage(problem);
