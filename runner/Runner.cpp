@@ -33,6 +33,7 @@
 #include "FingerMarker.h"
 #include "HostLifecycle.h"
 #include "Monkey.h"
+#include "PackSearch.h"
 #include "Script.h"
 #include "ScriptPlayer.h"
 #include "TraceWriter.h"
@@ -40,10 +41,6 @@
 #include "WindowTouches.h"
 #include "bridge/Settings.h"
 #include "core/AppDelegate.h"
-
-#ifndef TILKO_DEFAULT_ASSETS
-#define TILKO_DEFAULT_ASSETS "assets"
-#endif
 
 namespace runner {
 
@@ -254,11 +251,16 @@ int Session::startGame() {
     auto* director = eng::Director::getInstance();
     director->setOpenGLView(view);
 
-    std::string assets = _opt.assets.empty() ? std::string(TILKO_DEFAULT_ASSETS) : _opt.assets;
-    if (_opt.assets.empty()) {
-        std::error_code ec;
-        if (!fs::is_directory(assets, ec))
-            message("the placeholder pack is not at " + assets + " (build the asset generator, or pass --assets)");
+    std::string assets = _opt.assets;
+    if (assets.empty()) {
+        const std::vector<std::string> candidates = packCandidates(runningBinary());
+        assets = findPack(candidates);
+        if (assets.empty()) {
+            std::string where;
+            for (const std::string& c : candidates) where += (where.empty() ? "" : ", ") + c;
+            message("no asset pack in " + where + " (build the asset generator, or pass --assets)");
+            assets = candidates.front();
+        }
     }
     eng::AudioEngine::useDevice(!_headless);
     eng::TextureCache::getInstance()->setSearchPath(assets);
