@@ -14,6 +14,7 @@ packages=(
   libpixman-1-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
   xvfb xdotool imagemagick
+  dpkg-dev lintian desktop-file-utils appstream clang-format
   tesseract-ocr tesseract-ocr-eng
 )
 
