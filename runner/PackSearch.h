@@ -1,7 +1,8 @@
 // Where the game binary finds its asset pack when --assets does not say: beside the binary
 // in its build tree (`<build>/assets`, where the build generates the placeholder pack), then
 // in the share folder of the prefix the binary is installed under
-// (`<prefix>/bin/tilkoland` reads `<prefix>/share/tilkoland/assets`, so an unpacked or
+// (`<prefix>/games/tilkoland` or `<prefix>/bin/tilkoland` reads
+// `<prefix>/share/tilkoland/assets`, so an unpacked or
 // relocated installation finds its own pack), then in the system's
 // (`/usr/share/tilkoland/assets`). Other packs may stand beside `assets` there.
 #pragma once
