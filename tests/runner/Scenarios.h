@@ -205,9 +205,11 @@ inline std::vector<long long> framesOf(const std::vector<Json>& events) {
 }
 
 /// Plays `script` headless with `seed` on the generated pack (or the pack in `assets`), in a
-/// folder of its own (the script, the trace, the screenshots), removed afterwards. A run that
-/// does not end with status 0 fails the test, with what the game said.
-inline Trace play(const std::string& script, unsigned seed = 7, const std::string& assets = "") {
+/// folder of its own (the script, the trace, the screenshots), removed afterwards; the game's
+/// process gets `environment` too (VAR=value ...). A run that does not end with status 0
+/// fails the test, with what the game said.
+inline Trace play(const std::string& script, unsigned seed = 7, const std::string& assets = "",
+                  const std::string& environment = "") {
     namespace fs = std::filesystem;
     Trace r;
     char folder[] = "/tmp/tilko-scenario-XXXXXX";
@@ -217,7 +219,7 @@ inline Trace play(const std::string& script, unsigned seed = 7, const std::strin
     }
     const fs::path dir = folder, file = dir / "scenario.txt", trace = dir / "trace.jsonl", err = dir / "stderr.txt";
     std::ofstream(file) << script;
-    const std::string command = std::string("SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '") + TILKO_BINARY +
+    const std::string command = environment + " SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '" + TILKO_BINARY +
                                 "' --headless --seed " + std::to_string(seed) +
                                 (assets.empty() ? std::string() : " --assets '" + assets + "'") + " --script '" + file.string() +
                                 "' --trace '" + trace.string() + "' --screenshots '" + (dir / "shots").string() +
