@@ -35,6 +35,7 @@
 #include "Monkey.h"
 #include "PackSearch.h"
 #include "Script.h"
+#include "MusicStream.h"
 #include "ScriptPlayer.h"
 #include "TraceWriter.h"
 #include "VideoRecorder.h"
@@ -273,7 +274,8 @@ int Session::startGame() {
                     std::to_string(_opt.windowHeight));
             return kExitFailure;
         }
-        eng::AudioEngine::getInstance()->startSoundTrack(VideoRecorder::kSampleRate);
+        // Music is streamed into the track as it is mixed, so a long piece costs no memory.
+        eng::AudioEngine::getInstance()->startSoundTrack(VideoRecorder::kSampleRate, openMusicStream);
         _videoSound.assign(size_t(VideoRecorder::kSampleRate / VideoRecorder::kFramesPerSecond) * 2u, 0.0f);
     }
 

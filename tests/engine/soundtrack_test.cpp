@@ -152,3 +152,68 @@ TEST_F(SoundTrackTest, LoudClipsTogetherAreTurnedDownFromTheirFirstSample) {
     audio()->playEffect("level.wav");
     EXPECT_EQ(countNear(mix(1000), 0.6f), 1000u);
 }
+
+namespace {
+
+// A stream of the clip's bytes as the track's music: every sample the file's first byte (as a
+// level in hundredths), for as many sample frames as the file has bytes; it counts what it
+// is asked for, so a test sees that the music is read block by block as it is mixed.
+struct ByteStream : eng::audio::ClipStream {
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    size_t at = 0, restarts = 0, *mostAsked;
+    ByteStream(std::shared_ptr<const std::vector<uint8_t>> b, size_t* most) : bytes(std::move(b)), mostAsked(most) {}
+    size_t read(float* out, size_t frames) override {
+        *mostAsked = std::max(*mostAsked, frames);
+        const size_t n = std::min(frames, bytes->size() - at);
+        for (size_t i = 0; i < n; ++i) out[2 * i] = out[2 * i + 1] = (*bytes)[0] / 100.0f;
+        at += n;
+        return n;
+    }
+    bool restart() override {
+        ++restarts;
+        at = 0;
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST_F(SoundTrackTest, MusicGivenAStreamOpenerIsReadAsItIsMixedAndLoops) {
+    size_t mostAsked = 0;
+    int opened = 0;
+    audio()->startSoundTrack(kRate, [&](std::shared_ptr<const std::vector<uint8_t>> bytes, int rate,
+                                        std::string&) -> std::unique_ptr<eng::audio::ClipStream> {
+        ++opened;
+        EXPECT_EQ(rate, kRate);
+        return std::make_unique<ByteStream>(std::move(bytes), &mostAsked);
+    });
+    writeFile("song.mp3", std::string(1000, char(40)));  // 1000 frames at 0.4
+    audio()->setBackgroundMusicVolume(0.5f);
+    audio()->playBackgroundMusic("song.mp3", true);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(countNear(mix(2500), 0.2f), 2500u);  // looped twice over
+    EXPECT_LE(mostAsked, 4096u);
+    audio()->playBackgroundMusic("song.mp3", false);
+    EXPECT_NEAR(double(countNear(mix(3000), 0.2f)), 1000.0, 1.0);  // once, then silence
+    writeFile("empty.mp3", std::string(1, char(40)));
+    audio()->playBackgroundMusic("empty.mp3", true);  // one frame: looped, never stuck
+    EXPECT_EQ(countNear(mix(50), 0.2f), 50u);
+    // Effects are still decoded whole.
+    writeLevel("half.wav", 0.01, 0.5f);
+    audio()->stopBackgroundMusic();
+    audio()->playEffect("half.wav");
+    EXPECT_NEAR(double(countNear(mix(1000), 0.5f)), 441.0, 2.0);
+}
+
+// No clip is decoded past the bound: a WAV effect of 90 s sounds for its first minute on the
+// track (and says so in the log), and the player's clock keeps the length its headers say.
+TEST_F(SoundTrackTest, AnEffectLongerThanTheBoundIsDecodedForItsFirstMinuteOnly) {
+    writeLevel("long.wav", 90, 0.5f);
+    EXPECT_NEAR(audio()->getClipLength("long.wav"), 90.0, 0.01);
+    const uint32_t id = audio()->playEffect("long.wav");
+    EXPECT_EQ(countNear(mix(size_t(59 * kRate)), 0.5f), size_t(59 * kRate));
+    EXPECT_NEAR(double(countNear(mix(size_t(2 * kRate)), 0.5f)), double(kRate), 2.0);
+    EXPECT_EQ(testing_support::logLinesWith(events("log"), "only its first 60 s are decoded"), 1);
+    frames(60);
+    EXPECT_TRUE(audio()->isEffectPlaying(id));
+}

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -262,6 +263,9 @@ TEST_F(TinyPack, EachKindOfFaultIsFoundAlone) {
          &AuditReport::broken, "font_3.fnt", "'../font_3.png'"},
         {"atlas page outside the pack", [](const fs::path& d) { pageOutside(d / "bird.atlas", "page "); },
          &AuditReport::broken, "bird.json", "atlas 'bird.atlas' line 2: page '../bird.png'"},
+        // An effect is decoded for its first minute at most: a longer one is named.
+        {"sound longer than an effect plays", [](const fs::path& d) { writeFile(d / "btn.mp3", gen::silentMp3(75)); },
+         &AuditReport::overlong, "btn.mp3", "at most its first 60"},
         {"clip that is no MP3", [](const fs::path& d) { writeFile(d / "btn.mp3", "RIFF....not audio at all"); },
          &AuditReport::broken, "btn.mp3", "unknown format"},
         {"WAV cut short",
@@ -298,6 +302,40 @@ TEST_F(TinyPack, EachKindOfFaultIsFoundAlone) {
         EXPECT_EQ(list[0].file, c.file);
         EXPECT_NE(list[0].detail.find(c.detailHas), std::string::npos) << list[0].detail;
     }
+}
+
+// What the player decodes whole is bounded by the frames an MP3 holds and the bytes a WAV
+// holds, not by what their headers say; other clips longer than the bound are refused.
+TEST(ClipBound, MP3AndWavAreCutToTheBoundWhateverTheirHeadersSay) {
+    const auto bound = [](std::string file) {
+        std::vector<uint8_t> bytes(file.begin(), file.end());
+        const eng::audio::ClipBound b = eng::audio::boundClip(bytes, 60.0);
+        const eng::audio::ClipProbe after = eng::audio::probeClip(bytes.data(), bytes.size());
+        return std::make_pair(b, after.rawSeconds);
+    };
+    auto [shortMp3, shortAfter] = bound(gen::silentMp3(30));
+    EXPECT_EQ(shortMp3.result, eng::audio::ClipBound::Result::Whole);
+    EXPECT_NEAR(shortAfter, 30.0, 0.1);
+    auto [longMp3, longAfter] = bound(gen::silentMp3(3600));
+    EXPECT_EQ(longMp3.result, eng::audio::ClipBound::Result::Cut);
+    EXPECT_NEAR(longMp3.seconds, 3600.0, 0.1);
+    EXPECT_NEAR(longAfter, 60.0, 0.1);
+    // A summary frame that claims one frame in front of an hour of frames.
+    std::string lying = gen::silentMp3(3600);
+    std::string tag = lying.substr(0, 104);
+    std::memcpy(&tag[4 + 9], "Xing\0\0\0\x01\0\0\0\x01", 12);
+    auto [liar, liarAfter] = bound(tag + lying);
+    EXPECT_EQ(liar.result, eng::audio::ClipBound::Result::Cut);
+    EXPECT_LT(liar.seconds, 1.0);  // what the header says
+    std::vector<uint8_t> cut(tag.begin(), tag.end());
+    cut.insert(cut.end(), lying.begin(), lying.end());
+    eng::audio::boundClip(cut, 60.0);
+    EXPECT_LE(cut.size(), tag.size() + size_t(61 * 4000));  // about a minute of 4000-byte seconds
+    auto [longWav, wavAfter] = bound(testing_support::silentWav(90));
+    EXPECT_EQ(longWav.result, eng::audio::ClipBound::Result::Cut);
+    EXPECT_NEAR(wavAfter, 60.0, 0.01);
+    auto [unknown, unknownAfter] = bound("not a clip at all");
+    EXPECT_EQ(unknown.result, eng::audio::ClipBound::Result::Refused);
 }
 
 TEST(AssetAudit, HiddenFilesAndTheGeneratorsOwnFilesAreNotLookedAt) {

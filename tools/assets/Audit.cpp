@@ -134,6 +134,9 @@ public:
         if (!check.playable) return _r.broken.push_back({e.file, "clip: " + check.reason});
         if (e.maxSeconds > 0 && check.seconds > e.maxSeconds + kClipTolerance)
             _r.overlong.push_back({e.file, seconds(check.seconds) + ", the game plays " + seconds(e.maxSeconds)});
+        else if (e.kind != assets::Kind::Music && check.seconds > eng::AudioEngine::kMaxDecodedSeconds)
+            _r.overlong.push_back({e.file, seconds(check.seconds) + ", an effect plays at most its first " +
+                                               seconds(eng::AudioEngine::kMaxDecodedSeconds)});
     }
 
     void particle(const assets::Entry& e) {

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,13 +30,32 @@ class AudioBackend;
 class FileSource;
 class AudioEngine;
 namespace audio {
+/// A clip decoded as it plays, for a sound track's music: interleaved stereo floats at the
+/// track's rate, a block at a time, so a long piece costs no more memory than a short one.
+class ClipStream {
+public:
+    virtual ~ClipStream() = default;
+    /// Writes up to `frames` next sample frames into `out`; fewer, down to 0, at the end.
+    virtual size_t read(float* out, size_t frames) = 0;
+    /// Goes back to the clip's first sample (a loop); false when it cannot.
+    virtual bool restart() = 0;
+};
+/// Opens a stream of a clip's file bytes at `rate` Hz; null, with `error`, when it cannot.
+using ClipStreamOpener = std::function<std::unique_ptr<ClipStream>(std::shared_ptr<const std::vector<uint8_t>> bytes,
+                                                                   int rate, std::string& error)>;
 /// The bytes of a clip the player found (by the path it handed to its backend), read
-/// through the engine's file source.
-bool readClipFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
+/// through the engine's file source; `name` gets its asset name.
+bool readClipFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error,
+                  std::string* name = nullptr);
 }  // namespace audio
 
 class AudioEngine {
 public:
+    /// The longest a clip is decoded whole, in seconds (what an effect plays at most; a
+    /// stereo chunk of it is about 10 MB): a longer effect plays its first minute. Music
+    /// is not decoded whole: the device and a sound track given a stream opener stream it.
+    static constexpr double kMaxDecodedSeconds = 60.0;
+
     static AudioEngine* getInstance();
     /// Chooses the backend: true for the sound device, false for the recording one.
     static void useDevice(bool device);
@@ -84,8 +104,10 @@ public:
     /// it (recording a run as video): each clip decoded from the clip folder, with its loop,
     /// pitch, pan and gain and the effects and music volumes, cut where it is stopped. The
     /// track's clock starts at 0; a sound starts at the clock's time when it is played.
-    /// Without a track nothing of this is done.
-    void startSoundTrack(int sampleRate);
+    /// Without a track nothing of this is done. Effects are decoded whole (at most
+    /// kMaxDecodedSeconds); music is streamed through `musicStreams` when one is given
+    /// (else decoded like an effect, so only its first minute sounds).
+    void startSoundTrack(int sampleRate, audio::ClipStreamOpener musicStreams = {});
     /// Mixes the track's next `frames` sample frames into `out` (interleaved stereo floats,
     /// -1..1) and advances its clock. Silence when no track was started.
     void mixSoundTrack(float* out, size_t frames);
@@ -95,7 +117,7 @@ public:
     ~AudioEngine();
 
 private:
-    friend bool audio::readClipFile(const std::string&, std::vector<uint8_t>&, std::string&);
+    friend bool audio::readClipFile(const std::string&, std::vector<uint8_t>&, std::string&, std::string*);
     AudioEngine();
     struct Impl;
     std::unique_ptr<Impl> _impl;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace eng::audio {
 
@@ -32,5 +33,24 @@ struct ClipProbe {
 
 /// Looks at the whole file's bytes and tells its length.
 ClipProbe probeClip(const uint8_t* data, size_t size);
+
+/// What boundClip() did to a clip's bytes.
+struct ClipBound {
+    enum class Result {
+        Whole,    // it plays at most the bound: left as it is
+        Cut,      // the bytes now hold its first seconds up to the bound (a frame more at most)
+        Refused,  // its length is not known, or it is longer and of a format not cut here
+    };
+    Result result = Result::Whole;
+    double seconds = 0.0;  // its length before the cut, from its headers
+    std::string reason;    // why it was refused
+};
+
+/// Bounds what decoding the clip in `bytes` can give, so that no file, whatever its headers
+/// say, decodes to more than about `maxSeconds`: an MP3 is cut after the frame that reaches
+/// them (its frames are walked, not its header believed), a WAV's sound data is cut; a clip
+/// of another format longer than that by its headers, or whose length cannot be read (but a
+/// small Creative Voice file), is refused.
+ClipBound boundClip(std::vector<uint8_t>& bytes, double maxSeconds);
 
 }  // namespace eng::audio

@@ -83,11 +83,27 @@ struct AudioEngine::Impl {
     uint32_t nextId = 1;
     std::weak_ptr<void> hook;
     std::unique_ptr<audio::SoundTrack> track;  // only while recording
+    audio::ClipStreamOpener musicStreams;       // how the track streams its music
     // Clips decoded for the track, by full path, while a voice plays them (a clip played
     // again after it ended is decoded again, so the track holds only what sounds); and the
     // clips that cannot be decoded.
     std::unordered_map<std::string, std::weak_ptr<const audio::DecodedClip>> decoded;
     std::unordered_set<std::string> undecodable;
+
+    // The music on the track: streamed from its bytes when the track has a stream opener,
+    // else decoded like an effect.
+    void startTrackMusic(const Clip& clip, const std::string& file, const std::string& path, bool loop, float volume) {
+        if (!musicStreams) return track->startMusic(pcmOf(file, path), loop, volume);
+        auto bytes = std::make_shared<std::vector<uint8_t>>();
+        std::string error;
+        std::unique_ptr<audio::ClipStream> stream;
+        if (readAsset(files(), clip.name, kMaxClipBytes, *bytes, error)) stream = musicStreams(std::move(bytes), track->rate(), error);
+        if (!stream) {
+            logOnce("audio.track:" + file, "audio: cannot decode clip \"" + file + "\" for the sound track (" + error + ")");
+            return track->stopMusic();
+        }
+        track->startMusicStream(std::move(stream), loop, volume);
+    }
 
     // A clip decoded for the track; null (logged once) when it cannot be decoded.
     std::shared_ptr<const audio::DecodedClip> pcmOf(const std::string& file, const std::string& path) {
@@ -260,7 +276,7 @@ AudioEngine::~AudioEngine() {
 bool AudioEngine::isUsingDevice() const { return _impl->backend->isDevice(); }
 
 namespace audio {
-bool readClipFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+bool readClipFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error, std::string* name) {
     bytes.clear();
     if (!g_instance) {
         error = "no audio player";
@@ -273,6 +289,7 @@ bool readClipFile(const std::string& path, std::vector<uint8_t>& bytes, std::str
         error = "not a clip of the player";
         return false;
     }
+    if (name) *name = it->second.name;
     return readAsset(from, it->second.name, kMaxClipBytes, bytes, error);
 }
 }  // namespace audio
@@ -404,7 +421,7 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
         // after a switch to recording).
         m.music.length = m.lengthOf(*clip, file, path);
         m.music.onBackend = m.backend->playMusic(path, loop, _musicVolume);
-        if (m.track) m.track->startMusic(m.pcmOf(file, path), loop, _musicVolume);
+        if (m.track) m.startTrackMusic(*clip, file, path, loop, _musicVolume);
     } else if (m.track) {
         m.track->stopMusic();
     }
@@ -432,7 +449,10 @@ bool AudioEngine::isBackgroundMusicPlaying() const { return _impl->musicSounds()
 
 // --- sound track -----------------------------------------------------------------------------
 
-void AudioEngine::startSoundTrack(int sampleRate) { _impl->track = std::make_unique<audio::SoundTrack>(sampleRate); }
+void AudioEngine::startSoundTrack(int sampleRate, audio::ClipStreamOpener musicStreams) {
+    _impl->track = std::make_unique<audio::SoundTrack>(sampleRate);
+    _impl->musicStreams = std::move(musicStreams);
+}
 
 void AudioEngine::mixSoundTrack(float* out, size_t frames) {
     if (_impl->track)
@@ -443,6 +463,7 @@ void AudioEngine::mixSoundTrack(float* out, size_t frames) {
 
 void AudioEngine::stopSoundTrack() {
     _impl->track.reset();
+    _impl->musicStreams = nullptr;
     _impl->decoded.clear();
     _impl->undecodable.clear();
 }

@@ -361,7 +361,120 @@ ClipProbe probeFlac(const uint8_t* d, size_t size, size_t at) {
     return length("flac", double(samples) / rate);
 }
 
+// --- keeping a clip's first seconds ---------------------------------------------------------
+
+void put32le(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+// An MP3 cut after the frame that reaches `seconds`; false when it already ends there.
+bool keepMp3(std::vector<uint8_t>& bytes, double seconds) {
+    const uint8_t* d = bytes.data();
+    const size_t size = bytes.size();
+    size_t at = skipId3v2(d, size);
+    FrameHeader first;
+    const size_t searchEnd = at + std::min<size_t>(size - at, 64 * 1024);
+    while (at < searchEnd && !confirmedFrame(d, size, at, first)) ++at;
+    if (at >= searchEnd) return false;
+    // The walk of countFrames(), stopping once enough samples are in: the frame that holds a
+    // summary tag is counted too, which keeps a frame more than needed at most.
+    const uint64_t frames = uint64_t(std::ceil(seconds * first.sampleRate));
+    uint64_t samples = 0;
+    while (at < size && samples < frames) {
+        FrameHeader h;
+        if (parseFrameHeader(d + at, size - at, h) && sameStream(h, first) && h.bytes <= size - at) {
+            samples += uint64_t(h.samples);
+            at += h.bytes;
+            continue;
+        }
+        if (tagAt(d, size, at, "TAG") || tagAt(d, size, at, "APETAGEX")) return false;
+        size_t resync = at + 1;
+        while (resync < size && !(confirmedFrame(d, size, resync, h) && sameStream(h, first))) ++resync;
+        at = resync;
+    }
+    if (at >= size) return false;
+    bytes.resize(at);
+    return true;
+}
+
+// A WAV whose sound data is cut to what plays `seconds` at most (whole blocks), its sizes
+// written anew; false when it plays no longer. The length is worked out from the data's bytes,
+// not from a "fact" chunk: PCM, float, A-law and mu-law by their block size, anything else as
+// if it were 4-bit ADPCM (two samples a byte), the densest format a decoder here reads.
+bool keepWav(std::vector<uint8_t>& bytes, double seconds) {
+    uint8_t* d = bytes.data();
+    const size_t size = bytes.size();
+    uint16_t formatTag = 0, channels = 0, blockAlign = 0;
+    uint32_t rate = 0;
+    size_t at = 12;
+    while (at + 8 <= size) {
+        uint64_t chunk = le32(d + at + 4);
+        const size_t body = at + 8;
+        if (std::memcmp(d + at, "fmt ", 4) == 0 && size - body >= 16) {
+            formatTag = le16(d + body);
+            channels = le16(d + body + 2);
+            rate = le32(d + body + 4);
+            blockAlign = le16(d + body + 12);
+            if (formatTag == 0xFFFE && chunk >= 40 && size - body >= 40) formatTag = le16(d + body + 24);
+        }
+        if (std::memcmp(d + at, "data", 4) == 0) {
+            if (blockAlign == 0 || channels == 0 || rate == 0) return false;
+            const uint64_t held = std::min<uint64_t>(chunk == 0 ? size - body : chunk, size - body);
+            const bool pcm = formatTag == 0x0001 || formatTag == 0x0003 || formatTag == 0x0006 || formatTag == 0x0007;
+            const double frames = pcm ? double(held / blockAlign) : 2.0 * double(held) / channels;
+            const double most = seconds * rate;
+            if (frames <= most) return false;
+            uint64_t kept = uint64_t(double(held) * most / frames) / blockAlign * blockAlign;
+            kept = std::max<uint64_t>(kept, std::min<uint64_t>(blockAlign, held));
+            put32le(d + at + 4, uint32_t(kept));
+            bytes.resize(body + size_t(kept));
+            put32le(bytes.data() + 4, uint32_t(bytes.size() - 8));
+            return true;
+        }
+        if (chunk > size - body) return false;
+        at = body + size_t(chunk) + (chunk & 1);
+    }
+    return false;
+}
+
 }  // namespace
+
+ClipBound boundClip(std::vector<uint8_t>& bytes, double maxSeconds) {
+    ClipBound b;
+    const ClipProbe p = probeClip(bytes.data(), bytes.size());
+    // A Creative Voice file tells no length, but decodes to at most four samples a byte (its
+    // densest, 2-bit ADPCM) at 3906 Hz at the least: small enough, it is decoded whole.
+    if (p.result == ClipProbe::Result::Unknown && tagAt(bytes.data(), bytes.size(), 0, "Creative Voice File\x1a")) {
+        b.seconds = 4.0 * double(bytes.size()) / 3906.0;
+        if (b.seconds > maxSeconds) {
+            b.result = ClipBound::Result::Refused;
+            b.reason = "a Creative Voice file of " + std::to_string(bytes.size()) + " bytes may decode past the bound";
+        }
+        return b;
+    }
+    if (p.result != ClipProbe::Result::Length) {
+        b.result = ClipBound::Result::Refused;
+        b.reason = p.result == ClipProbe::Result::Broken ? std::string(p.format) + ": " + p.reason
+                                                          : "not a format whose length can be read";
+        return b;
+    }
+    b.seconds = p.seconds;
+    // What a decoder makes of an MP3 is its frames, and of a WAV its data bytes: both are
+    // cut there, whatever their headers say. Other formats are decoded only when their
+    // headers tell a length within the bound.
+    const bool mp3 = std::strcmp(p.format, "mp3") == 0;
+    const bool wav = std::strcmp(p.format, "wav") == 0 && tagAt(bytes.data(), bytes.size(), 0, "RIFF");
+    if (mp3 || wav) {
+        if (mp3 ? keepMp3(bytes, maxSeconds) : keepWav(bytes, maxSeconds)) b.result = ClipBound::Result::Cut;
+        return b;
+    }
+    if (p.rawSeconds > maxSeconds) {
+        b.result = ClipBound::Result::Refused;
+        b.reason = std::string(p.format) + " of " + std::to_string(p.seconds) + " s, longer than the " +
+                   std::to_string(maxSeconds) + " s decoded whole";
+    }
+    return b;
+}
 
 ClipProbe probeClip(const uint8_t* data, size_t size) {
     if (tagAt(data, size, 0, "RIFF") || tagAt(data, size, 0, "RF64")) {

@@ -1,10 +1,13 @@
 #include "audio/Mixer.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "eng/Audio.h"
+#include "eng/ClipProbe.h"
+#include "eng/Log.h"
 
 namespace eng::audio {
 
@@ -194,7 +197,21 @@ Mix_Chunk* Mixer::resampled(const Mix_Chunk* chunk, double pitch) const {
 
 Mix_Chunk* Mixer::loadChunk(const std::string& path, std::string& error) {
     std::vector<uint8_t> bytes;
-    if (!readClipFile(path, bytes, error)) return nullptr;
+    std::string name;
+    if (!readClipFile(path, bytes, error, &name)) return nullptr;
+    // A chunk holds the whole clip decoded, so no clip is decoded past the bound, whatever
+    // its headers say: effects play at most that long, and longer music streams.
+    const ClipBound bound = boundClip(bytes, AudioEngine::kMaxDecodedSeconds);
+    if (bound.result == ClipBound::Result::Refused) {
+        error = bound.reason;
+        return nullptr;
+    }
+    if (bound.result == ClipBound::Result::Cut) {
+        char text[160];
+        std::snprintf(text, sizeof text, "audio: clip \"%s\" plays %.1f s; only its first %.0f s are decoded",
+                      name.c_str(), bound.seconds, AudioEngine::kMaxDecodedSeconds);
+        logOnce("audio.bound:" + name, text);
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;  // decodes it all; the bytes can go
     if (!chunk) error = Mix_GetError();

@@ -8,7 +8,7 @@ namespace eng::audio {
 SoundTrack::SoundTrack(int rate) : _rate(rate > 0 ? rate : 44100), _limiter(_rate, kCeiling) {}
 
 void SoundTrack::add(Voice v) {
-    if (!v.clip || v.clip->frames() == 0 || v.clip->rate <= 0) return;
+    if (!v.stream && (!v.clip || v.clip->frames() == 0 || v.clip->rate <= 0)) return;
     _voices.push_back(std::move(v));
 }
 
@@ -50,6 +50,42 @@ void SoundTrack::startMusic(std::shared_ptr<const DecodedClip> clip, bool loop, 
     add(std::move(v));
 }
 
+void SoundTrack::startMusicStream(std::unique_ptr<ClipStream> stream, bool loop, float volume) {
+    stopMusic();
+    Voice v;
+    v.stream = std::move(stream);
+    v.music = true;
+    v.loop = loop;
+    v.volume = volume;
+    if (v.stream) add(std::move(v));
+}
+
+// A stream voice adds what it reads; at its end a loop starts it again, unless it gave
+// nothing since its last start (a clip without samples).
+void SoundTrack::mixStream(Voice& v, float* out, size_t frames) {
+    const float gl = v.volume * v.left, gr = v.volume * v.right;
+    bool sinceStart = true;
+    for (size_t k = 0; k < frames;) {
+        const size_t want = std::min<size_t>(frames - k, 4096);
+        _block.resize(want * 2);
+        const size_t got = v.stream->read(_block.data(), want);
+        if (got == 0) {
+            if (!v.loop || !sinceStart || !v.stream->restart()) {
+                v.ended = true;
+                return;
+            }
+            sinceStart = false;
+            continue;
+        }
+        sinceStart = true;
+        for (size_t i = 0; i < got; ++i) {
+            out[2 * (k + i)] += _block[2 * i] * gl;
+            out[2 * (k + i) + 1] += _block[2 * i + 1] * gr;
+        }
+        k += got;
+    }
+}
+
 void SoundTrack::stopMusic() {
     std::erase_if(_voices, [](const Voice& v) { return v.music; });
 }
@@ -62,6 +98,10 @@ void SoundTrack::setMusicVolume(float volume) {
 void SoundTrack::mix(float* out, size_t frames) {
     std::fill(out, out + frames * 2, 0.0f);
     for (Voice& v : _voices) {
+        if (v.stream) {
+            mixStream(v, out, frames);
+            continue;
+        }
         const float* s = v.clip->samples.data();
         const size_t n = v.clip->frames();
         const float gl = v.volume * v.left, gr = v.volume * v.right;
@@ -81,7 +121,9 @@ void SoundTrack::mix(float* out, size_t frames) {
         }
     }
     // Voices whose clip has played out are over.
-    std::erase_if(_voices, [](const Voice& v) { return !v.loop && v.pos >= double(v.clip->frames()); });
+    std::erase_if(_voices, [](const Voice& v) {
+        return v.stream ? v.ended : !v.loop && v.pos >= double(v.clip->frames());
+    });
     // Several loud clips at once go past full scale: turned down, not clipped.
     _limiter.process(out, frames);
     _position += frames;

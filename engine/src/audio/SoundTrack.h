@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "audio/Limiter.h"
+#include "eng/Audio.h"
 
 namespace eng::audio {
 
@@ -49,6 +50,9 @@ public:
     void setEffectVolume(uint32_t id, float volume);
     /// Starts the music, replacing what music was playing.
     void startMusic(std::shared_ptr<const DecodedClip> clip, bool loop, float volume);
+    /// Starts the music from a stream already at the track's rate (a long piece is decoded
+    /// as it is mixed, never whole), replacing what music was playing.
+    void startMusicStream(std::unique_ptr<ClipStream> stream, bool loop, float volume);
     void stopMusic();
     void setMusicVolume(float volume);
 
@@ -62,6 +66,8 @@ public:
 private:
     struct Voice {
         std::shared_ptr<const DecodedClip> clip;
+        std::unique_ptr<ClipStream> stream;  // instead of a clip: read as it is mixed
+        bool ended = false;                  // a stream that has played out
         uint32_t id = 0;  // 0 for the music
         bool music = false;
         bool loop = false;
@@ -71,11 +77,13 @@ private:
         float left = 1.0f, right = 1.0f;
     };
     void add(Voice v);
+    void mixStream(Voice& v, float* out, size_t frames);
 
     int _rate;
     Limiter _limiter;
     uint64_t _position = 0;
     std::vector<Voice> _voices;
+    std::vector<float> _block;  // a stream's samples on their way into the mix
 };
 
 }  // namespace eng::audio
