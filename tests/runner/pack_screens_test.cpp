@@ -271,7 +271,7 @@ gen::WordsRow readNumber(const gen::Image& img, const Box& box, gen::Rgba fill, 
     const int x1 = std::min(W - 1, int(box.x + box.w)), y1 = std::min(H - 1, int(box.y + box.h));
     auto glyph = [&](int x, int y) {
         const gen::Rgba p = pixel(img, x, y);
-        return std::abs(p.r - fill.r) <= 20 && std::abs(p.g - fill.g) <= 20 && std::abs(p.b - fill.b) <= 20;
+        return std::abs(p.r - fill.r) <= 40 && std::abs(p.g - fill.g) <= 40 && std::abs(p.b - fill.b) <= 40;
     };
     std::vector<uint8_t> dist(size_t(W) * H, 3);
     for (int y = y0; y <= y1; ++y)
