@@ -80,8 +80,17 @@ void Director::runWithScene(Scene* scene) { replaceScene(scene, 0.0f); }
 
 void Director::replaceScene(Scene* scene, float fadeSeconds) {
     if (!scene) return;
+    if (_running && _running->isHeld()) {
+        // The screen has asked for its next scene already; that request stands, and the
+        // left screen leaves no trace of its own after it.
+        return;
+    }
     _next = RefPtr<Scene>(scene);
     _nextFade = fadeSeconds;
+    if (_running) {
+        _running->hold();
+        if (_requestObserver) _requestObserver(_running.get(), scene);
+    }
 }
 
 void Director::purgeCachedData() { TextureCache::getInstance()->removeUnusedTextures(); }

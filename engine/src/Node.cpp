@@ -284,7 +284,12 @@ Scene* Node::getScene() const {
 
 void Node::onEnter() {
     _running = true;
-    resume();
+    // A node entering a held tree is held with it (what it already runs stops); anywhere
+    // else it runs.
+    if (_parent && _parent->_held)
+        hold();
+    else
+        resume();
     if (_attachment) _attachment->onNodeEnter();
     // A child added meanwhile has entered through addChild already.
     walkChildren([](Node* c) {
@@ -323,15 +328,24 @@ void Node::pause() {
 }
 
 void Node::resume() {
+    if (_held) return;
     Director* d = Director::getInstance();
     d->getScheduler()->resumeTarget(this);
     d->getActionManager()->resumeTarget(this);
+}
+
+void Node::hold() {
+    _held = true;
+    stopAllActions();
+    pause();
+    walkChildren([](Node* c) { c->hold(); });
 }
 
 // --- actions ----------------------------------------------------------------------------------
 
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
+    if (_held) return nullptr;  // a held node starts nothing (a clip it would play stays silent)
     if (!Director::getInstance()->getActionManager()->addAction(action, this, !_running)) return nullptr;
     return action;
 }
@@ -355,7 +369,7 @@ size_t Node::getNumberOfRunningActions() const {
 // --- scheduling ----------------------------------------------------------------------------------
 
 void Node::scheduleUpdate() {
-    Director::getInstance()->getScheduler()->scheduleUpdate(this, [this](float dt) { update(dt); }, !_running, this);
+    Director::getInstance()->getScheduler()->scheduleUpdate(this, [this](float dt) { update(dt); }, !_running || _held, this);
 }
 
 void Node::unscheduleUpdate() { Director::getInstance()->getScheduler()->unscheduleUpdate(this); }
@@ -365,11 +379,11 @@ void Node::schedule(const SchedulerFunc& func, float interval, const std::string
 }
 
 void Node::schedule(const SchedulerFunc& func, float interval, unsigned repeat, float delay, const std::string& key) {
-    Director::getInstance()->getScheduler()->schedule(this, key, func, interval, repeat, delay, !_running, this);
+    Director::getInstance()->getScheduler()->schedule(this, key, func, interval, repeat, delay, !_running || _held, this);
 }
 
 void Node::scheduleOnce(const SchedulerFunc& func, float delay, const std::string& key) {
-    Director::getInstance()->getScheduler()->schedule(this, key, func, 0.0f, 0, delay, !_running, this);
+    Director::getInstance()->getScheduler()->schedule(this, key, func, 0.0f, 0, delay, !_running || _held, this);
 }
 
 void Node::unschedule(const std::string& key) { Director::getInstance()->getScheduler()->unschedule(this, key); }

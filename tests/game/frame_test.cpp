@@ -231,8 +231,8 @@ TEST_F(FrameTest, WellDoneButtonsReactOnlyOnceAndOnlyWhileTheOverlayIsIn) {
     buttons.home->stopAllActions();
     EXPECT_FALSE(frame::buttonReady(buttons.home, overlay, Vec2(612, 330)));
     frame::pressButton(buttons.home, scale);
-    seconds(0.25);  // the old scene still runs under the fade
-    EXPECT_NEAR(buttons.home->getScaleX(), 0.95f, 0.02f);
+    seconds(0.25);  // the left scene stands still under the fade: the press does not play on
+    EXPECT_FLOAT_EQ(buttons.home->getScaleX(), 1.0f);
     auto scenes = events("scene");
     ASSERT_EQ(scenes.size(), 1u);
     EXPECT_EQ(scenes[0].fields["name"], "DemoLavelScreen");

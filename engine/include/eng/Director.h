@@ -7,6 +7,14 @@
 // of d seconds the incoming scene starts at once under the fade, the picture goes to black
 // over d/2 and back over d/2, input is off until the fade ends, and the outgoing scene
 // ends then.
+//
+// Leaving is final: from the moment a running scene asks for the next one, it is held
+// (Node::hold): its actions stop there (a clip that an action plays stops with it), and none
+// of its timers, updates or touch listeners runs again, so nothing it scheduled can play a
+// sound, start a sequence or ask for a scene of its own. It is still drawn, standing still,
+// under the first half of the fade and ends with the fade. A scene that has asked for the next one asks nothing more: later requests of the
+// same scene are refused, so one screen changes scene once. The incoming scene runs as
+// usual.
 #pragma once
 
 #include <functional>
@@ -50,7 +58,13 @@ public:
 
     void runWithScene(Scene* scene);
     /// Replaces the running scene at the start of the next frame; fade > 0 fades through black.
+    /// The running scene is held from now on; a second request while it is held is refused
+    /// (the first one stands).
     void replaceScene(Scene* scene, float fadeSeconds = 0.0f);
+    /// Called whenever a running scene's request for the next one is accepted, after the
+    /// running scene was held (tools and tests that watch scene changes); null for none.
+    using SceneRequestObserver = std::function<void(Scene* outgoing, Scene* incoming)>;
+    void setSceneRequestObserver(SceneRequestObserver observer) { _requestObserver = std::move(observer); }
     Scene* getRunningScene() const { return _running.get(); }
     /// True while a fade between scenes is going on.
     bool isInTransition() const { return _fadeOut != nullptr; }
@@ -119,6 +133,7 @@ private:
     std::vector<QueuedTouch> _touches;
     std::vector<std::pair<void*, std::function<void(float)>>> _hooks;
     std::function<void(Renderer&)> _overlay;
+    SceneRequestObserver _requestObserver;
 };
 
 }  // namespace eng

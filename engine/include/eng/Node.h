@@ -163,7 +163,8 @@ public:
 
     // --- actions --------------------------------------------------------------------------
     /// Runs `action` on this node; returns it, or null when refused (an action already
-    /// running on a node is refused and logged: run a clone() on a second node).
+    /// running on a node is refused and logged: run a clone() on a second node; a held node
+    /// refuses every action).
     Action* runAction(Action* action);
     void stopAllActions();
     void stopAction(Action* action);
@@ -190,6 +191,13 @@ public:
     /// Stops (and later resumes) this node's actions, schedules and touch listeners.
     void pause();
     void resume();
+    /// Holds this node and its subtree still for good: their actions stop (a clip an action
+    /// plays stops with it), their schedules and touch listeners no longer run, an action run
+    /// on them later is refused, and a node added under them later is held as it enters.
+    /// The director holds a scene that has asked for the next one (see Director.h).
+    void hold();
+    /// True once the node was held, or entered under a held parent.
+    bool isHeld() const { return _held; }
 
     // --- drawing --------------------------------------------------------------------------------
     /// Draws this node and its children with the parent's world transform.
@@ -251,6 +259,7 @@ protected:
     mutable std::vector<Node*> _children;
     mutable bool _childrenDirty = false;
     bool _running = false;
+    bool _held = false;
     mutable bool _transformDirty = true;
     mutable AffineTransform _transform;
     RefPtr<NodeAttachment> _attachment;
