@@ -469,16 +469,18 @@ void BikeRide::didEnterBackground() {
 
 // --- sounds ---------------------------------------------------------------------------------------
 
-// The loop clip is played once at a time and restarted every 5.05 s; the previous one is
-// stopped first so that no clip is left playing that the ride no longer knows of.
+// A press of the ride button starts the engine sound afresh: the clip a previous press
+// started is stopped first.
 void BikeRide::playScooterLoop() {
     auto* audio = AudioEngine::getInstance();
     audio->stopEffect(_scooterId);
     _scooterId = audio->playEffect("scooter_loop.mp3");
 }
 
+// Every 5.05 s of riding the clip is played once more and the new one remembered; the one
+// still playing runs out on its own, so a clip longer than 5.05 s keeps its tail.
 void BikeRide::BikeStartSound(float) {
-    if (_engineSound) playScooterLoop();
+    if (_engineSound) _scooterId = AudioEngine::getInstance()->playEffect("scooter_loop.mp3");
 }
 
 void BikeRide::BikeStopSound(float) {

@@ -260,6 +260,26 @@ TEST_F(RideTest, MorePressesOnTheRideButtonWhileRidingKeepOneTurnOfTheWheelsAndO
     for (const Played& p : plays("scooter_loop.mp3")) EXPECT_FALSE(playing(p.id)) << p.id;
 }
 
+TEST_F(RideTest, TheEngineSoundsRestartPlaysTheClipAgainAndLetsTheOneStillPlayingRunOut) {
+    press(rideAt(), 0);
+    uint32_t first = ride->getScooterSound();
+    seconds(5.1);  // the first restart, 5.05 s after the press
+    ASSERT_EQ(plays("scooter_loop.mp3").size(), 2u);
+    uint32_t second = ride->getScooterSound();
+    EXPECT_NE(second, first);
+    // The 6 s clip of the press keeps its tail beside the new one, and nothing stopped it.
+    EXPECT_TRUE(playing(first));
+    EXPECT_TRUE(playing(second));
+    for (const auto& e : events("effect_stop")) EXPECT_NE(e.fields["id"], first);
+    seconds(1);
+    EXPECT_FALSE(playing(first));  // ran out on its own
+    EXPECT_TRUE(playing(second));
+    // Lifting the finger stops the clip the ride remembers.
+    lift(rideAt(), 0);
+    frames(2);
+    EXPECT_FALSE(playing(second));
+}
+
 TEST_F(RideTest, ScrollsTheLayersInParallaxAndKeepsTheTilesCoveringTheScreen) {
     press(rideAt(), 0);
     Vec2 start[5] = {ride->getMountainLayer()->getPosition(), ride->getBushLayer()->getPosition(),
