@@ -322,12 +322,13 @@ void ObjectCountingScene::answerRight(int slot) {
     Sprite* chosen = _tiles[size_t(slot - 1)];
     chosen->setOpacity(kChosen);
     frame::hideClose(_close);
-    // A wrong tile tapped just before still pulses; its pulse would outlast the way back and
-    // grow it again in the basket, so it ends here (a tile still flying out keeps flying).
+    // A wrong tile tapped just before still pulses, and a tile may still be flying out; either
+    // would add its own change to the way back, so it ends here and every other tile ends in
+    // the basket.
     for (int k = 1; k <= 4; ++k) {
         if (k == slot) continue;
         Sprite* tile = _tiles[size_t(k - 1)];
-        tile->stopActionByTag(kPulseTag);
+        tile->stopAllActions();
         tile->runAction(Sequence::create(DelayTime::create(0.1f * float(slot)), flyTile(0.0f, kBasket)));
     }
 

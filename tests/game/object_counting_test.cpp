@@ -322,6 +322,25 @@ TEST_F(ObjectCountingTest, AWrongTileStillPulsingGoesBackIntoTheBasketWithTheOth
     }
 }
 
+TEST_F(ObjectCountingTest, TilesStillFlyingOutWhenTheRightOneIsChosenEndBackInTheBasket) {
+    // The right tile in slot 1 lands 0.7 s after the start (0.2 s wait, 0.5 s flight) and is
+    // tapped as it lands: the tiles of slots 2 to 4 are still on their way out.
+    uint32_t seed = 1;
+    do startPuzzle(1, seed++);
+    while (slotOf(true) != 1);
+    playUntil(0.7);
+    while (game->getTile(1)->getNumberOfRunningActions() > 0) frames(1);
+    ASSERT_GT(game->getTile(4)->getNumberOfRunningActions(), 0u);
+    tapTile(1);
+    ASSERT_EQ(game->getTile(1)->getOpacity(), 250);
+    seconds(1.5);
+    for (int k = 2; k <= 4; ++k) {
+        EXPECT_EQ(game->getTile(k)->getScale(), 0.0f) << k;
+        EXPECT_EQ(game->getTile(k)->getPosition(), ObjectCountingScene::kBasket) << k;
+        EXPECT_EQ(game->getTile(k)->getNumberOfRunningActions(), 0u) << k;
+    }
+}
+
 TEST_F(ObjectCountingTest, TilesRideTheDriftingAirship) {
     startPuzzle(1, 8);
     playUntil(3.0);  // the airship is 20 points to the right
