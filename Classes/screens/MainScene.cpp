@@ -215,11 +215,12 @@ bool MainScene::onTouchBegan(Touch* touch) {
         Director::getInstance()->replaceScene(nav::worldMapScene(), 0.5f);
     }
 
-    if (_moreButton->getBoundingBox().containsPoint(p) && _moreButton->getNumberOfRunningActions() == 0)
+    if (_moreButton->getBoundingBox().containsPoint(p) && _moreButton->getNumberOfRunningActions() == 0 &&
+        !grownUpPanelOpenOrComing())
         startHold(_moreButton, &MainScene::OpenMoreApp, "OpenMoreApp");
 
     if (_parentsButton->getBoundingBox().containsPoint(p) && _parentsButton->getNumberOfRunningActions() == 0 &&
-        !IsCheckAns)
+        !grownUpPanelOpenOrComing())
         startHold(_parentsButton, &MainScene::OpenParents, "OpenParents");
 
     return true;
@@ -254,10 +255,17 @@ std::string MainScene::moreAppsAddress(const std::string& publisher) {
     return "market://search?q=pub:" + encodeQueryValue(publisher);
 }
 
+// The gate is open, answered (the corner opens 0.5 s later) or the corner is open: one
+// grown-up panel at a time, so the grown-up buttons open nothing meanwhile.
+bool MainScene::grownUpPanelOpenOrComing() const {
+    return IsPopUpScene || IsCheckAns || isParentScene || isScheduled("PopUpSoundCall");
+}
+
 void MainScene::OpenMoreApp(float) {
     _moreButton->runAction(ScaleTo::create(0.1f, sy));
     _holdOverlay->setScale(0.0f);
     _holdHint->setScale(0.0f);
+    if (grownUpPanelOpenOrComing()) return;
     NativeInterface::OpenURL(moreAppsAddress(gameSettings().publisherName));
 }
 
@@ -265,7 +273,7 @@ void MainScene::OpenParents(float) {
     _parentsButton->runAction(ScaleTo::create(0.1f, sy));
     _holdOverlay->setScale(0.0f);
     _holdHint->setScale(0.0f);
-    if (IsCheckAns) return;
+    if (grownUpPanelOpenOrComing()) return;
     IsPopUpScene = true;
     if (PopUpScene* gate = PopUpScene::create()) addChild(gate, 5000);
 }

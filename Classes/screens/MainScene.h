@@ -35,6 +35,7 @@ private:
     eng::Sprite* addSprite(eng::Node* parent, const char* file, eng::Vec2 pos, int z, float scale,
                            eng::Vec2 anchor = eng::Vec2::ANCHOR_MIDDLE, bool visible = true);
     void startHold(eng::Sprite* button, void (MainScene::*open)(float), const char* key);
+    bool grownUpPanelOpenOrComing() const;
 
     float sx = 1.0f, sy = 1.0f;
     eng::Sprite* _background = nullptr;

@@ -122,6 +122,50 @@ TEST_F(ParentsTest, RightAnswerOpensTheCornerHalfASecondLater) {
     EXPECT_TRUE(isParentScene);
 }
 
+TEST_F(ParentsTest, WhileTheCornerIsComingOrOpenTheGrownUpButtonsOpenNothing) {
+    writePicture("btn_more.png", 100, 80);
+    TextureCache::getInstance()->removeAllTextures();  // the launch found no more-apps button
+    Director::getInstance()->replaceScene(MainScene::createScene());
+    frames(2);
+    title = gameLayer();
+    auto panels = [&] {
+        size_t n = 0;
+        for (Node* c : title->getChildren()) n += dynamic_cast<PopUpScene*>(c) || dynamic_cast<SoundSetting*>(c);
+        return n;
+    };
+    for (double after : {0.2, 0.3, 0.45, 1.0}) {
+        SCOPED_TRACE(after);
+        PopUpScene* gate = openGate();
+        ASSERT_NE(gate, nullptr);
+        type(gate, gate->getAnswer());
+        press(gate, 12);  // right: the corner opens 0.5 s later
+        seconds(after - 1.0 / 60);
+        // The parents' button held again, and the more-apps button beside it, for 3 s.
+        Vec2 parents = screenCentre(findSprite(title, "btn_for_parents.png"));
+        Vec2 more = screenCentre(findSprite(title, "btn_more.png"));
+        down(parents.x, parents.y, 0);
+        down(more.x, more.y, 1);
+        seconds(3.2);
+        up(parents.x, parents.y, 0);
+        up(more.x, more.y, 1);
+        frames(2);
+        EXPECT_EQ(panels(), 1u);
+        EXPECT_NE(findChild<SoundSetting>(title), nullptr);
+        EXPECT_FALSE(IsPopUpScene);
+        EXPECT_EQ(count("host", "call", "OpenURL"), 0u);  // no store search either
+        // One tap on home closes the one corner; the title answers again.
+        Node* home = nullptr;
+        for (Node* c : findChild<SoundSetting>(title)->getChildren())
+            if (std::string(c->getTypeName()) == "Menu") home = c->getChildren().front();
+        ASSERT_NE(home, nullptr);
+        tapAt(screenCentre(home));
+        seconds(0.6);
+        EXPECT_EQ(panels(), 0u);
+        EXPECT_FALSE(isParentScene);
+        clearEvents();
+    }
+}
+
 TEST_F(ParentsTest, CloseButtonDismissesTheGateAndTheTitleReactsAgain) {
     PopUpScene* gate = openGate();
     ASSERT_NE(gate, nullptr);
