@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "Script.h"
+#include "core/TracingStrokes.h"
 
 namespace scenario {
 
@@ -35,7 +37,7 @@ using Json = nlohmann::ordered_json;
 // --- from the title screen to an entrance ------------------------------------------------
 
 /// The entrances the tests open, in the order they stand on the world map.
-enum class Entrance { TracingHouse, CountingHouse, BalloonTree, ObjectHouse, FishingPier, Train, Phone, Scooter };
+enum class Entrance { TracingHouse, CountingHouse, BalloonTree, BubbleHouse, ObjectHouse, FishingPier, Train, Phone, Scooter };
 
 /// Seconds the world map stands before the first touch, unless a test says otherwise: the
 /// map's 0.5 s fade and the mascot's 3 s ride-in (the map answers no touch before) are over,
@@ -56,7 +58,7 @@ struct Way {
 // (x - 512) / 360 s brings a piece at world x (its slot in the world map's table) to the
 // middle of the screen, where the squeezed map layer shows it at about 512 as well; the tap
 // is a point of the entrance's picture where a dump of the map shows it then. The counting
-// house (world x 2541.9), the object house (5393.4), the train (7971.1) and the phone
+// house (world x 2541.9), the bubble house (4741.5), the object house (5393.4), the train (7971.1) and the phone
 // (9508.3) are held exactly that; the balloon tree (3548.1, 8.43 s) a little shorter and
 // tapped right of the middle; the pond (6846.9, 17.60 s) so that its pier stands at the
 // tap; the scooter (10898.3) longer than the world's right end lets the arrow scroll
@@ -66,6 +68,7 @@ inline Way wayTo(Entrance e) {
         case Entrance::TracingHouse: return {0, 0, 702, 300};
         case Entrance::CountingHouse: return {5.64, 0.3, 512, 280};
         case Entrance::BalloonTree: return {8.4, 0.3, 522, 200};
+        case Entrance::BubbleHouse: return {11.75, 0.3, 511, 310};
         case Entrance::ObjectHouse: return {13.56, 0.3, 560, 230};
         case Entrance::FishingPier: return {17.5, 0.3, 590, 180};
         case Entrance::Train: return {20.72, 0.3, 520, 370};
@@ -120,6 +123,89 @@ inline std::string readScenario(const std::string& name, Entrance e) {
         << name << " does not open its game the way openFromTitle() does";
     return text.str();
 }
+
+// --- writing a script ----------------------------------------------------------------------
+
+/// Writes a scenario and knows the frame each of its commands stands in; knows the tracing
+/// game's strokes (from the game's own hint paths), its close control and its picker.
+class Writer {
+public:
+    void wait(double s) {
+        text << "wait " << s << "\n";
+        frame += long(std::ceil(s * 60 - 1e-6));
+    }
+    void frames(long n) {
+        text << "frames " << n << "\n";
+        frame += n;
+    }
+    void touch(const char* what, eng::Vec2 p, int finger = 0) {
+        text << what << " " << finger << " " << p.x << " " << p.y << "\n";
+    }
+    void tap(eng::Vec2 p) {
+        touch("down", p);
+        frames(1);
+        touch("up", p);
+        frames(1);
+    }
+    void line(const std::string& command) { text << command << "\n"; }
+    /// Whole script lines, with the frames they take.
+    void lines(const std::string& script) {
+        text << script;
+        frame += scriptFrames(script);
+    }
+    /// A finger along stroke s of n, kStep points a frame; lifted at the end unless told not to.
+    void trace(int n, int s, bool lift = true) {
+        std::vector<eng::Vec2> path = tracing::hintPath(n, s);
+        float length = tracing::pathLength(path);
+        touch("down", path.front());
+        frames(1);
+        for (float along = 4; along < length; along += 4) {
+            touch("move", tracing::pointAlong(path, along));
+            frames(1);
+        }
+        touch("move", path.back());
+        frames(1);
+        if (lift) {
+            touch("up", path.back());
+            frames(1);
+        }
+    }
+    void traceAll(int n) {
+        for (int s = 1; s <= tracing::strokeCount[n]; ++s) trace(n, s);
+    }
+    /// The close button dragged onto its target by `finger` (every game squeezes the control
+    /// with everything else, so the button shows at x 962.5 and the target at 61.5), in 31
+    /// frames; dropped there unless told not to (then drop() lets go).
+    void close(int finger = 1, bool lift = true) {
+        touch("down", {962, 693}, finger);
+        frames(1);
+        for (float x = 930; x >= 60; x -= 30) {
+            touch("move", {x, 693}, finger);
+            frames(1);
+        }
+        if (lift) drop(finger);
+    }
+    /// Lets the close button go on its target.
+    void drop(int finger = 1) {
+        touch("up", {60, 693}, finger);
+        frames(1);
+    }
+    /// Back to the picker through the close control, and tile k once the picker is in.
+    void closeAndPick(int k) {
+        close();
+        wait(1.5);
+        tap(tile(k));
+    }
+    /// Where picker tile k shows (the picker's layer is squeezed to 0.85 about its middle).
+    static eng::Vec2 tile(int k) {
+        const float xs[5] = {281.064f, 396.532f, 512, 627.468f, 742.936f};
+        const float ys[4] = {508.5f, 395.5f, 282.5f, 169.5f};
+        return {512 + 0.85f * (xs[(k - 1) % 5] - 512), ys[(k - 1) / 5]};
+    }
+
+    std::ostringstream text;
+    long frame = 0;
+};
 
 // --- one run of the game binary ------------------------------------------------------------
 

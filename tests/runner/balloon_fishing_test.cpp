@@ -251,3 +251,31 @@ TEST(BalloonFishingRun, FishingCatchesTheLargestOrSmallestNumberShown) {
     }
     EXPECT_EQ(tasks.size(), 2u);
 }
+
+// The fishing task caught, then next and home pressed by two fingers in one frame once the
+// overlay is in: one press sound, one scene change (next, whose finger came first).
+TEST(BalloonFishingRun, FishingNextAndHomeInOneFrameChangeTheSceneOnce) {
+    const unsigned seed = 1;
+    scenario::Trace look = scenario::play(kToFishing + "dump\n", seed);
+    const Json* layer = scenario::gameLayer(look.dumpScene(0), "FindMaxNumber");
+    ASSERT_NE(layer, nullptr);
+    std::vector<std::pair<int, Box>> numbers;
+    for (const Json& c : (*layer)["children"])
+        if (hasTexture(c, "max_min_")) numbers.push_back({c["tag"].get<int>(), boxOf(c)});
+    ASSERT_EQ(numbers.size(), 3u);
+    const bool maximum = !look.logFrames("WhichFindNo :1").empty();
+    auto less = [](auto& a, auto& b) { return a.first < b.first; };
+    auto right = maximum ? std::max_element(numbers.begin(), numbers.end(), less)
+                         : std::min_element(numbers.begin(), numbers.end(), less);
+    std::ostringstream s;
+    s << kToFishing << "wait 5.8\ntap " << right->second.x + right->second.w / 2 << " "
+      << right->second.y + right->second.h / 2 << "\nwait 2.5\ndump\n"
+      << "down 0 427 329.441\ndown 1 597 329.441\nframes 1\nup 0 427 329.441\nup 1 597 329.441\nwait 1\n";
+    scenario::Trace r = scenario::play(s.str(), seed);
+    ASSERT_EQ(r.logFrames("IS TRUE").size(), 1u);
+    const long long pressed = r.of("dump").back()["frame"];
+    EXPECT_EQ(r.effects(scenario::named("btn.mp3"), pressed).size(), 1u);
+    auto scenes = r.of("scene", pressed);
+    ASSERT_EQ(scenes.size(), 1u);
+    EXPECT_EQ(scenes[0]["name"], "FindMaxNumber");
+}

@@ -295,3 +295,73 @@ TEST_F(TrainCardsScenarioTest, CardsSpeakTheFirstOfAPairTurnBackAfterAMismatchAn
 }
 
 }  // namespace
+
+namespace {
+
+// --- leaving --------------------------------------------------------------------------------
+
+/// Script lines with two fingers down on the well-done overlay's next (finger 0) and home
+/// (finger 1) buttons in one frame, then lifted: the overlay's layer is squeezed with the game.
+const std::string kNextAndHomeTogether =
+    "down 0 427 329.441\ndown 1 597 329.441\nframes 1\nup 0 427 329.441\nup 1 597 329.441\n";
+
+}  // namespace
+
+// The close control dropped 2.2 s after the right card's drop: the world map comes, and the
+// train's rolling sound, due 2.53 s after the drop, never starts over it.
+TEST_F(TrainCardsScenarioTest, TheCloseControlAfterTheDropLeavesBeforeTheTrainRollsOn) {
+    const uint32_t seed = 7;
+    const char* title = "8_find_missing_number.mp3";
+    Played probe = play(kOpenTrain + "wait 3\n", seed, title);
+    ASSERT_GE(probe.sceneFrame, 0);
+    Played first = play(kOpenTrain + untilGameTime(probe, 11.5) + "dump\n", seed, title);
+    TrainLayout t = readTrain(first, first.dumpScene(0));
+    ASSERT_EQ(t.cards.count(t.target), 1u);
+    const Box right = t.cards[t.target];
+    const Vec corner{t.gap.x - right.w / 2 + 2, t.gap.y - right.h + 2};
+    auto at = [](float x, float y) { return " " + std::to_string(x) + " " + std::to_string(y) + "\n"; };
+    std::string s = kOpenTrain + untilGameTime(probe, 11.5);
+    s += "down 2" + at(right.midX(), right.midY()) + "frames 1\nmove 2" + at(corner.x, corner.y) + "frames 1\n";
+    s += "up 2" + at(corner.x, corner.y);
+    scenario::Writer leave;
+    leave.frames(132 - 32);
+    leave.close();  // dropped 2.2 s after the card
+    leave.wait(3);
+    Played r = play(s + leave.text.str(), seed, title);
+    auto praise = r.effects(isPraise);
+    ASSERT_EQ(praise.size(), 1u);
+    const long long dropped = praise[0]["frame"];
+    auto scenes = r.of("scene", dropped);
+    ASSERT_EQ(scenes.size(), 1u);
+    EXPECT_EQ(scenes[0]["name"], "DemoLavelScreen");
+    EXPECT_NEAR(scenes[0]["frame"].get<long long>() - dropped, 133, 2);
+    EXPECT_TRUE(r.effects(scenario::named("8_fmn_train_moving.mp3"), dropped).empty());
+}
+
+// Six pairs, then next and home pressed by two fingers in one frame: one press sound, one
+// scene change (next, whose finger came first), one music.
+TEST_F(TrainCardsScenarioTest, NextAndHomeInOneFrameChangeTheSceneOnce) {
+    const uint32_t seed = 7;
+    const char* title = "9_memory_phone.mp3";
+    Played first = play(kOpenCards + "wait 3\n", seed, title);
+    ASSERT_GE(first.sceneFrame, 0);
+    first = play(kOpenCards + untilGameTime(first, 1.0) + "dump\n", seed, title);
+    std::vector<Card> cards = readDeal(first.dumpScene(0));
+    ASSERT_EQ(cards.size(), 12u);
+    std::string s = kOpenCards + untilGameTime(first, 5.2);
+    std::set<int> done;
+    for (size_t i = 0; i < cards.size(); ++i) {
+        if (!done.insert(cards[i].number).second) continue;
+        for (size_t j = i + 1; j < cards.size(); ++j)
+            if (cards[j].number == cards[i].number) s += tapAt(cards[i].box) + "wait 1.5\n" + tapAt(cards[j].box);
+        s += "wait 1.2\n";
+    }
+    s += "wait 3\ndump\n" + kNextAndHomeTogether + "wait 1\n";
+    Played r = play(s, seed, title);
+    const long long pressed = r.of("dump").back()["frame"];
+    EXPECT_EQ(r.effects(scenario::named("btn.mp3"), pressed).size(), 1u);
+    auto scenes = r.of("scene", pressed);
+    ASSERT_EQ(scenes.size(), 1u);
+    EXPECT_EQ(scenes[0]["name"], "CardMatch");
+    EXPECT_EQ(r.of("music", pressed).size(), 1u);
+}
