@@ -310,6 +310,7 @@ std::unique_ptr<VideoRecorder> VideoRecorder::open(const std::string& path, int 
 bool VideoRecorder::convertFrame(const eng::Renderer::FrameView& frame, int width, int height,
                                  std::vector<uint8_t>& planes) {
     if (width <= 0 || height <= 0 || (width | height) & 1) return false;
+    routeFfmpegLog();
     const size_t luma = size_t(width) * size_t(height), chroma = luma / 4;
     planes.assign(luma + 2 * chroma, 0);
     uint8_t* dst[3] = {planes.data(), planes.data() + luma, planes.data() + luma + chroma};
