@@ -132,6 +132,7 @@ public:
     void clip(const assets::Entry& e) {
         const eng::AudioEngine::ClipCheck check = eng::AudioEngine::getInstance()->checkClip(e.file);
         if (!check.playable) return _r.broken.push_back({e.file, "clip: " + check.reason});
+        if (e.maxSeconds > 0 && e.kind == assets::Kind::Voice) _r.voices.push_back({e.file, check.seconds, e.maxSeconds});
         if (e.maxSeconds > 0 && check.seconds > e.maxSeconds + kClipTolerance)
             _r.overlong.push_back({e.file, seconds(check.seconds) + ", the game plays " + seconds(e.maxSeconds)});
         else if (e.kind != assets::Kind::Music && check.seconds > eng::AudioEngine::kMaxDecodedSeconds)
@@ -288,6 +289,10 @@ AuditReport audit(const fs::path& dir, const std::vector<const assets::Entry*>& 
             }
         }
         a.unnamed(inFolder);
+        std::sort(r.voices.begin(), r.voices.end(), [](const ClipFit& x, const ClipFit& y) {
+            const double left = x.allowed - x.seconds, right = y.allowed - y.seconds;
+            return left != right ? left < right : x.file < y.file;
+        });
         eng::drainReleasePool();
     }
     textures->removeAllTextures();
@@ -303,6 +308,12 @@ void AuditReport::print(std::ostream& out, const std::string& folder) const {
     printGroup(out, "Skeletons lacking what the game sets on them", skeletons);
     printGroup(out, "Clips longer than the game plays them (cut off)", overlong);
     printGroup(out, "Not named by the game", unnamed);
+    if (!voices.empty()) {
+        out << "\nTightest voice clips (their length, and the time the game plays them):\n";
+        for (size_t i = 0; i < voices.size() && i < 3; ++i)
+            out << "  " << voices[i].file << ": " << seconds(voices[i].seconds) << " of " << seconds(voices[i].allowed)
+                << "\n";
+    }
     out << "\n"
         << (clean() ? "Nothing wrong.\n"
                     : std::to_string(problems()) + (problems() == 1 ? " problem.\n" : " problems.\n"));

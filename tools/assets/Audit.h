@@ -7,6 +7,7 @@
 //  - skeletons lacking an animation, skin or slot the game sets on them;
 //  - clips longer than the game lets them play (it cuts them there), with both lengths;
 //  - files in the pack that nothing names.
+// It also names the three voice clips that leave the least of their time unused (not a fault).
 // Every file is judged by the game's own readers and limits (the engine's checked file read,
 // its PNG reader, its clip reader and decoder, its skeleton, particle and font readers), so
 // "nothing wrong" means the game can use every file. Files and folders whose names start
@@ -33,8 +34,15 @@ struct Finding {
     std::string detail;
 };
 
+/// A voice clip the game cuts at a time, and how long it plays.
+struct ClipFit {
+    std::string file;
+    double seconds = 0, allowed = 0;
+};
+
 struct AuditReport {
     std::vector<Finding> missing, broken, skeletons, overlong, unnamed;
+    std::vector<ClipFit> voices;  // every timed voice clip that plays, the tightest first
     int checked = 0;  // files of the manifest looked at
     int present = 0;  // files in the folder
     bool clean() const { return problems() == 0; }
