@@ -214,14 +214,20 @@ bool looksLikeMp3(const uint8_t* d, size_t size) {
     return size >= 4 && confirmedFrame(d, size, 0, h);
 }
 
-// The audio frames of `first`'s stream from `at` to the end, picking the stream up again
-// after a damaged stretch as a decoder would.
-uint64_t countFrames(const uint8_t* d, size_t size, size_t at, const FrameHeader& first) {
-    uint64_t frames = 0;
-    while (at < size) {
+// The audio frames of `first`'s stream from `at` on, picking the stream up again after a
+// damaged stretch as a decoder would: to the end, or until they hold `stopAt` samples.
+struct FrameWalk {
+    uint64_t frames = 0, samples = 0;
+    size_t end = 0;  // the byte after the last frame walked
+};
+FrameWalk walkFrames(const uint8_t* d, size_t size, size_t at, const FrameHeader& first,
+                     uint64_t stopAt = ~uint64_t(0)) {
+    FrameWalk w;
+    while (at < size && w.samples < stopAt) {
         FrameHeader h;
         if (parseFrameHeader(d + at, size - at, h) && sameStream(h, first) && h.bytes <= size - at) {
-            ++frames;
+            ++w.frames;
+            w.samples += uint64_t(h.samples);
             at += h.bytes;
             continue;
         }
@@ -230,16 +236,26 @@ uint64_t countFrames(const uint8_t* d, size_t size, size_t at, const FrameHeader
         while (resync < size && !(confirmedFrame(d, size, resync, h) && sameStream(h, first))) ++resync;
         at = resync;
     }
-    return frames;
+    w.end = std::min(at, size);
+    return w;
+}
+
+uint64_t countFrames(const uint8_t* d, size_t size, size_t at, const FrameHeader& first) {
+    return walkFrames(d, size, at, first).frames;
+}
+
+// The first audio frame, after the tags in front (a little junk after them is tolerated).
+bool findFirstFrame(const uint8_t* d, size_t size, size_t& at, FrameHeader& first) {
+    at = skipId3v2(d, size);
+    const size_t searchEnd = at + std::min<size_t>(size - at, 64 * 1024);
+    while (at < searchEnd && !confirmedFrame(d, size, at, first)) ++at;
+    return at < searchEnd;
 }
 
 ClipProbe probeMp3(const uint8_t* d, size_t size) {
-    size_t at = skipId3v2(d, size);
-    // Find the first frame; a little junk after the tag is tolerated.
+    size_t at = 0;
     FrameHeader first;
-    size_t searchEnd = at + std::min<size_t>(size - at, 64 * 1024);
-    while (at < searchEnd && !confirmedFrame(d, size, at, first)) ++at;
-    if (at >= searchEnd) return broken("mp3", "no MPEG audio frame found");
+    if (!findFirstFrame(d, size, at, first)) return broken("mp3", "no MPEG audio frame found");
     const double rate = first.sampleRate;
 
     // Xing / Info (LAME and most VBR encoders) sits right after the first frame's side
@@ -367,33 +383,19 @@ void put32le(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
 
-// An MP3 cut after the frame that reaches `seconds`; false when it already ends there.
+// An MP3 cut after the frame that reaches `seconds` (a frame that holds a summary tag is
+// walked as audio, which keeps a frame more than needed at most); false when it already ends
+// there.
 bool keepMp3(std::vector<uint8_t>& bytes, double seconds) {
     const uint8_t* d = bytes.data();
     const size_t size = bytes.size();
-    size_t at = skipId3v2(d, size);
+    size_t at = 0;
     FrameHeader first;
-    const size_t searchEnd = at + std::min<size_t>(size - at, 64 * 1024);
-    while (at < searchEnd && !confirmedFrame(d, size, at, first)) ++at;
-    if (at >= searchEnd) return false;
-    // The walk of countFrames(), stopping once enough samples are in: the frame that holds a
-    // summary tag is counted too, which keeps a frame more than needed at most.
-    const uint64_t frames = uint64_t(std::ceil(seconds * first.sampleRate));
-    uint64_t samples = 0;
-    while (at < size && samples < frames) {
-        FrameHeader h;
-        if (parseFrameHeader(d + at, size - at, h) && sameStream(h, first) && h.bytes <= size - at) {
-            samples += uint64_t(h.samples);
-            at += h.bytes;
-            continue;
-        }
-        if (tagAt(d, size, at, "TAG") || tagAt(d, size, at, "APETAGEX")) return false;
-        size_t resync = at + 1;
-        while (resync < size && !(confirmedFrame(d, size, resync, h) && sameStream(h, first))) ++resync;
-        at = resync;
-    }
-    if (at >= size) return false;
-    bytes.resize(at);
+    if (!findFirstFrame(d, size, at, first)) return false;
+    const uint64_t most = uint64_t(std::ceil(seconds * first.sampleRate));
+    const FrameWalk walk = walkFrames(d, size, at, first, most);
+    if (walk.samples < most || walk.end >= size) return false;
+    bytes.resize(walk.end);
     return true;
 }
 
