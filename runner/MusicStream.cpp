@@ -148,7 +148,8 @@ private:
         const size_t start = _pending.size();
         _pending.resize(start + size_t(room) * 2);
         uint8_t* outPlanes[1] = {reinterpret_cast<uint8_t*>(_pending.data() + start)};
-        const int got = swr_convert(_convert, outPlanes, room, frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr, in);
+        const int got = swr_convert(_convert, outPlanes, room,
+                                    frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr, in);
         _pending.resize(start + size_t(std::max(got, 0)) * 2);
     }
 

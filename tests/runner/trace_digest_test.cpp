@@ -9,7 +9,6 @@
 // voice clip's length decides whether the game's stop of it is still a stop the trace
 // records, and spoken clips are as long as the speech synthesizer of the machine makes them.
 #include <gtest/gtest.h>
-
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -118,11 +117,10 @@ TEST(RecordedTraces, EachScriptPlaysItsRecordedTrace) {
                       << "  now:      " << lines << " lines, sha256 " << digest << "\n"
                       << "The new trace is kept in " << kept.string() << "; a trace of the same script from\n"
                       << "main's build, played the same way, shows what changed:\n"
-                      << "  build/tilkoland --headless --assets build/assets-novoices --seed " << r.seed
-                      << " --script " << r.script << " --trace before.jsonl\n"
+                      << "  build/tilkoland --headless --assets build/assets-novoices --seed " << r.seed << " --script "
+                      << r.script << " --trace before.jsonl\n"
                       << "If the game is meant to behave so now, record the new trace in the same commit\n"
-                      << "and say why in its message: in " << kTableName << " line " << r.row
-                      << " becomes\n"
+                      << "and say why in its message: in " << kTableName << " line " << r.row << " becomes\n"
                       << "  " << r.script << "\t" << r.seed << "\t" << lines << "\t" << digest << "\n"
                       << "Otherwise the change is a fault.";
     }

@@ -2,9 +2,8 @@
 // memory does not grow with its length. The game's tour, a 3-second video and the audit each
 // stay under 400 MB at their peak (the tour takes about 140 MB with any pack; decoding the
 // whole piece took 3.8 GB in the audit and 5.6 GB in the video).
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,10 +74,10 @@ TEST(LongMusic, HoursOfTitleMusicKeepTheGameAndTheAuditWithinTheirMemory) {
     std::ofstream(script) << "wait 3\n";
 
     const Outcome tour = run({TILKO_BINARY, "--headless", "--seed", "7", "--assets", pack.string(), "--script",
-                          TILKO_SOURCE_DIR "/scripts/tour.txt", "--trace", (pack / "tour.jsonl").string(),
-                          "--screenshots", (pack / "shots").string()});
+                              TILKO_SOURCE_DIR "/scripts/tour.txt", "--trace", (pack / "tour.jsonl").string(),
+                              "--screenshots", (pack / "shots").string()});
     const Outcome video = run({TILKO_BINARY, "--headless", "--seed", "7", "--assets", pack.string(), "--script", script,
-                           "--video", (pack / "three-seconds.mp4").string()});
+                               "--video", (pack / "three-seconds.mp4").string()});
     fs::remove(script);
     const Outcome audit = run({TILKO_ASSETS_TOOL, "audit", pack.string()});
     fs::remove_all(pack);
