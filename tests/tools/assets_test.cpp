@@ -424,6 +424,11 @@ TEST(AssetToolCommandLine, ATableOfOnesOwnGivesThePicturesItsWords) {
         << made.output;
     EXPECT_NE(readFile(fs::path(own) / "btn_rate.png"), readFile(fs::path(english) / "btn_rate.png"));
     EXPECT_EQ(readFile(fs::path(own) / "btn_share.png"), readFile(fs::path(english) / "btn_share.png"));
+    // `list` with the table shows each file's words beside what the game needs of it.
+    const gen::RunResult listed = tool({"list", "--group", "parents_corner", "--texts", table.string()});
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_NE(listed.output.find("\t\"Bewerten\"\n"), std::string::npos) << listed.output;
+    EXPECT_NE(listed.output.find("\t\"Share\"\n"), std::string::npos) << listed.output;
 
     writeFile(table, "@language\tTest\n@voice\tde+f3\nbtn_rate.png\tA\tB\nbtn_rte.png\tC\n");
     const gen::RunResult refused = tool({"generate", (dir.path() / "refused").string(), "--texts", table.string()});

@@ -3,7 +3,7 @@
 //   tilkoland-assets generate OUTDIR [--language CODE | --texts FILE] [--no-voices] [--force] [--jobs N]
 //                                    [--group NAME]...
 //   tilkoland-assets audit DIR [--group NAME]...
-//   tilkoland-assets list [--group NAME]...
+//   tilkoland-assets list [--language CODE | --texts FILE] [--group NAME]...
 //   tilkoland-assets languages
 //   tilkoland-assets icon FILE.png [SIZE]
 //   tilkoland-assets words [--language CODE | --texts FILE] [--group NAME]...
@@ -32,7 +32,7 @@ constexpr const char* kUsage =
     "usage: tilkoland-assets generate OUTDIR [--language CODE | --texts FILE] [--no-voices] [--force] [--jobs N]\n"
     "                                        [--group NAME]...\n"
     "       tilkoland-assets audit DIR [--group NAME]...\n"
-    "       tilkoland-assets list [--group NAME]...\n"
+    "       tilkoland-assets list [--language CODE | --texts FILE] [--group NAME]...\n"
     "       tilkoland-assets languages\n"
     "       tilkoland-assets icon FILE.png [SIZE]\n"
     "       tilkoland-assets words [--language CODE | --texts FILE] [--group NAME]...\n"
@@ -46,6 +46,7 @@ constexpr const char* kUsage =
     "          --jobs N     worker threads (default: one per core)\n"
     "audit     checks the pack in DIR against the game's manifest; exit status 0 when nothing is wrong\n"
     "list      prints the manifest: file, kind, group, picture size, longest playing time\n"
+    "          (with a language, also what each clip says and the words on each picture)\n"
     "languages prints the languages a pack can be made in: code and name\n"
     "icon      writes the program's icon as a PNG file, SIZE pixels square (16 to 1024, default 256)\n"
     "words     prints every word and number drawn on the pack's pictures (in the language chosen as\n"
@@ -80,7 +81,7 @@ std::string parse(int argc, char** argv, Args& a) {
         const std::string arg = argv[i];
         if (arg == "--no-voices" && a.command == "generate") {
             a.noVoices = true;
-        } else if (arg == "--language" && (a.command == "generate" || a.command == "words")) {
+        } else if (arg == "--language" && (a.command == "generate" || a.command == "words" || a.command == "list")) {
             if (i + 1 >= argc) return "--language needs a language code";
             a.language = argv[++i];
             if (!gen::builtInTable(a.language)) {
@@ -88,7 +89,7 @@ std::string parse(int argc, char** argv, Args& a) {
                 for (const gen::TextTable& t : gen::builtInTables()) codes += (codes.empty() ? "" : ", ") + t.code;
                 return "no language '" + a.language + "' (there are: " + codes + ")";
             }
-        } else if (arg == "--texts" && (a.command == "generate" || a.command == "words")) {
+        } else if (arg == "--texts" && (a.command == "generate" || a.command == "words" || a.command == "list")) {
             if (i + 1 >= argc) return "--texts needs a table file";
             a.textsFile = argv[++i];
         } else if (arg == "--force" && a.command == "generate") {
@@ -177,16 +178,28 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    gen::TextTable own;
+    if (!a.textsFile.empty()) {
+        std::string problem;
+        if (!readOwnTable(a.textsFile, own, problem)) return usage(problem);
+        gen::useTable(own);
+    } else if (!a.language.empty()) {
+        gen::useTable(*gen::builtInTable(a.language));
+    }
+
     if (a.command == "list") {
+        // With a language, each file's texts follow: what a reviewer checks against its time.
+        const bool texts = !a.language.empty() || !a.textsFile.empty();
         for (const assets::Entry* e : entries) {
             std::cout << e->file << "\t" << assets::kindName(e->kind) << "\t" << e->group;
             if (e->width) std::cout << "\t" << e->width << "x" << e->height;
             if (e->maxSeconds > 0) std::cout << "\tat most " << e->maxSeconds << " s";
+            for (size_t i = 0; texts && !gen::label(e->file, i).empty(); ++i)
+                std::cout << "\t\"" << gen::label(e->file, i) << "\"";
             std::cout << "\n";
         }
         return 0;
     }
-
 
     std::error_code ec;
     if (a.command == "audit") {
@@ -198,15 +211,6 @@ int main(int argc, char** argv) {
 
     if (std::filesystem::exists(a.dir, ec) && !std::filesystem::is_directory(a.dir, ec))
         return usage("'" + a.dir + "' is not a folder");
-    gen::TextTable own;
-    if (!a.textsFile.empty()) {
-        std::string problem;
-        if (!readOwnTable(a.textsFile, own, problem)) return usage(problem);
-        gen::useTable(own);
-    } else if (!a.language.empty()) {
-        gen::useTable(*gen::builtInTable(a.language));
-    }
-
     if (a.command == "words") {
         const auto rows = gen::pictureWords(entries);
         gen::writePictureWords(std::cout, rows);
