@@ -1,17 +1,22 @@
 #include "MusicStream.h"
 
+// A build without FFmpeg's libraries (the page) records no video, so it streams no music.
+#if __has_include(<libavformat/avformat.h>)
+#define TILKO_MUSIC_STREAM 1
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
+#endif
 
 #include <algorithm>
 #include <cstring>
 
 namespace runner {
 
+#if TILKO_MUSIC_STREAM
 namespace {
 
 std::string averror(int code) {
@@ -201,5 +206,12 @@ std::unique_ptr<eng::audio::ClipStream> openMusicStream(std::shared_ptr<const st
     if (!stream->open(error)) return nullptr;
     return stream;
 }
+#else
+std::unique_ptr<eng::audio::ClipStream> openMusicStream(std::shared_ptr<const std::vector<uint8_t>>, int,
+                                                        std::string& error) {
+    error = "streaming music needs FFmpeg's libraries, which this build has not";
+    return nullptr;
+}
+#endif
 
 }  // namespace runner
