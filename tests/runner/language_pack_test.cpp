@@ -59,7 +59,8 @@ TEST(LanguagePack, MadeFromScratchItAuditsCleanFitsEveryClipAndPlaysTheEnglishTo
     ASSERT_EQ(made.exitCode, 0) << made.output;
     EXPECT_EQ(made.output.find("stand-in silences"), std::string::npos) << made.output;
     EXPECT_EQ(made.output.find("too long even when hurried"), std::string::npos)
-        << "a clip lost the end of its words:\n" << made.output;
+        << "a clip lost the end of its words:\n"
+        << made.output;
 
     const gen::RunResult audit = tool({"audit", pack.string()});
     EXPECT_EQ(audit.exitCode, 0) << audit.output;

@@ -1,5 +1,7 @@
 // The pack's text tables: each language's table against the English one and the game's
 // manifest, the number words every language's clips must say, and how a table is read.
+#include "Texts.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "Programs.h"
-#include "Texts.h"
 #include "core/AssetManifest.h"
 
 namespace {
@@ -16,27 +17,33 @@ namespace {
 // The twenty number words of each language, written here apart from the tables: a number
 // clip must say exactly its number, and the counting banner must show that word.
 const std::map<std::string, std::vector<std::string>> kNumberWords = {
-    {"en", {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve",
-            "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen", "twenty"}},
-    {"de", {"eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun", "zehn", "elf", "zwölf",
-            "dreizehn", "vierzehn", "fünfzehn", "sechzehn", "siebzehn", "achtzehn", "neunzehn", "zwanzig"}},
-    {"fr", {"un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf", "dix", "onze", "douze", "treize",
-            "quatorze", "quinze", "seize", "dix-sept", "dix-huit", "dix-neuf", "vingt"}},
-    {"es", {"uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve", "diez", "once", "doce", "trece",
-            "catorce", "quince", "dieciséis", "diecisiete", "dieciocho", "diecinueve", "veinte"}},
-    {"it", {"uno", "due", "tre", "quattro", "cinque", "sei", "sette", "otto", "nove", "dieci", "undici", "dodici",
-            "tredici", "quattordici", "quindici", "sedici", "diciassette", "diciotto", "diciannove", "venti"}},
+    {"en",
+     {"one",    "two",    "three",    "four",     "five",    "six",     "seven",     "eight",    "nine",     "ten",
+      "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen", "twenty"}},
+    {"de",
+     {"eins", "zwei",  "drei",     "vier",     "fünf",     "sechs",    "sieben",   "acht",     "neun",     "zehn",
+      "elf",  "zwölf", "dreizehn", "vierzehn", "fünfzehn", "sechzehn", "siebzehn", "achtzehn", "neunzehn", "zwanzig"}},
+    {"fr", {"un",   "deux",  "trois",  "quatre",   "cinq",   "six",   "sept",     "huit",     "neuf",     "dix",
+            "onze", "douze", "treize", "quatorze", "quinze", "seize", "dix-sept", "dix-huit", "dix-neuf", "vingt"}},
+    {"es",
+     {"uno",  "dos",  "tres",  "cuatro",  "cinco",  "seis",      "siete",      "ocho",      "nueve",      "diez",
+      "once", "doce", "trece", "catorce", "quince", "dieciséis", "diecisiete", "dieciocho", "diecinueve", "veinte"}},
+    {"it", {"uno",      "due",    "tre",         "quattro",  "cinque",     "sei",     "sette",
+            "otto",     "nove",   "dieci",       "undici",   "dodici",     "tredici", "quattordici",
+            "quindici", "sedici", "diciassette", "diciotto", "diciannove", "venti"}},
     // Brazilian Portuguese: "quatorze", "dezesseis", "dezessete", "dezenove".
-    {"pt-br", {"um", "dois", "três", "quatro", "cinco", "seis", "sete", "oito", "nove", "dez", "onze", "doze",
-               "treze", "quatorze", "quinze", "dezesseis", "dezessete", "dezoito", "dezenove", "vinte"}},
+    {"pt-br",
+     {"um",   "dois", "três",  "quatro",   "cinco",  "seis",      "sete",      "oito",    "nove",     "dez",
+      "onze", "doze", "treze", "quatorze", "quinze", "dezesseis", "dezessete", "dezoito", "dezenove", "vinte"}},
     // "één", not the article "een".
-    {"nl", {"één", "twee", "drie", "vier", "vijf", "zes", "zeven", "acht", "negen", "tien", "elf", "twaalf",
-            "dertien", "veertien", "vijftien", "zestien", "zeventien", "achttien", "negentien", "twintig"}},
-    {"pl", {"jeden", "dwa", "trzy", "cztery", "pięć", "sześć", "siedem", "osiem", "dziewięć", "dziesięć",
-            "jedenaście", "dwanaście", "trzynaście", "czternaście", "piętnaście", "szesnaście", "siedemnaście",
-            "osiemnaście", "dziewiętnaście", "dwadzieścia"}},
-    {"tr", {"bir", "iki", "üç", "dört", "beş", "altı", "yedi", "sekiz", "dokuz", "on", "on bir", "on iki", "on üç",
-            "on dört", "on beş", "on altı", "on yedi", "on sekiz", "on dokuz", "yirmi"}},
+    {"nl",
+     {"één", "twee",   "drie",    "vier",     "vijf",     "zes",     "zeven",     "acht",     "negen",     "tien",
+      "elf", "twaalf", "dertien", "veertien", "vijftien", "zestien", "zeventien", "achttien", "negentien", "twintig"}},
+    {"pl", {"jeden",      "dwa",        "trzy",         "cztery",      "pięć",           "sześć",      "siedem",
+            "osiem",      "dziewięć",   "dziesięć",     "jedenaście",  "dwanaście",      "trzynaście", "czternaście",
+            "piętnaście", "szesnaście", "siedemnaście", "osiemnaście", "dziewiętnaście", "dwadzieścia"}},
+    {"tr", {"bir",    "iki",    "üç",    "dört",    "beş",    "altı",    "yedi",    "sekiz",    "dokuz",    "on",
+            "on bir", "on iki", "on üç", "on dört", "on beş", "on altı", "on yedi", "on sekiz", "on dokuz", "yirmi"}},
 };
 
 std::string numberClip(int n) { return std::to_string(n) + ".mp3"; }
@@ -100,7 +107,8 @@ TEST(TextTables, NumberClipsAndTheCountingBannerSayTheLanguagesNumberWords) {
 // the form the number takes before its noun in that language.
 TEST(TextTables, ObjectClipsStartWithTheirNumber) {
     const std::map<std::string, std::map<int, std::string>> beforeANoun = {
-        {"de", {{1, "eine"}}}, {"es", {{1, "un"}}}, {"it", {{1, "un"}}}, {"pt-br", {{2, "duas"}}}, {"pl", {{1, "jedno"}}},
+        {"de", {{1, "eine"}}},    {"es", {{1, "un"}}},    {"it", {{1, "un"}}},
+        {"pt-br", {{2, "duas"}}}, {"pl", {{1, "jedno"}}},
     };
     for (const gen::TextTable& t : gen::builtInTables()) {
         SCOPED_TRACE(t.code);
@@ -160,7 +168,8 @@ TEST(TextTables, ReadingATable) {
         {"rate not a number", head + "@rate\tfast\n",
          "line 3: @rate is a whole number of words a minute from 80 to 400"},
         // The voice reaches espeak-ng as an argument: it must not be able to be an option.
-        {"voice that is an option", "@language\tX\n@voice\t--stdout\n", "line 2: '--stdout' is not an espeak-ng voice name"},
+        {"voice that is an option", "@language\tX\n@voice\t--stdout\n",
+         "line 2: '--stdout' is not an espeak-ng voice name"},
         {"voice with a space", "@language\tX\n@voice\ten f3\n", "line 2: 'en f3' is not an espeak-ng voice name"},
         {"no voice", "@language\tX\n1.mp3\tone\n", "the table names no @voice"},
         {"no language", "@voice\ten\n", "the table names no @language"},

@@ -85,7 +85,8 @@ bool TextTable::parse(const std::string& data, std::string& error) {
                 if (!plainVoiceName(v)) return error = where + "'" + v + "' is not an espeak-ng voice name", false;
                 voice = v, haveVoice = true;
             } else if (key == "@pitch") {
-                if (!wholeNumber(v, 0, 99, pitch)) return error = where + "@pitch is a whole number from 0 to 99", false;
+                if (!wholeNumber(v, 0, 99, pitch))
+                    return error = where + "@pitch is a whole number from 0 to 99", false;
             } else if (key == "@rate") {
                 if (!wholeNumber(v, 80, 400, rate))
                     return error = where + "@rate is a whole number of words a minute from 80 to 400", false;

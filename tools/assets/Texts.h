@@ -30,11 +30,11 @@ public:
     /// Every file the table has texts for, sorted.
     std::vector<std::string> files() const;
 
-    std::string code;       // "en", "de", ... (the table's file name)
-    std::string name;       // "@language": the language's own name
-    std::string voice;      // "@voice": espeak-ng voice and variant ("de+f3")
-    int pitch = 50;         // "@pitch": 0 to 99
-    int rate = 165;         // "@rate": words a minute at the normal pace
+    std::string code;   // "en", "de", ... (the table's file name)
+    std::string name;   // "@language": the language's own name
+    std::string voice;  // "@voice": espeak-ng voice and variant ("de+f3")
+    int pitch = 50;     // "@pitch": 0 to 99
+    int rate = 165;     // "@rate": words a minute at the normal pace
 
 private:
     std::map<std::string, std::vector<std::string>> _texts;
