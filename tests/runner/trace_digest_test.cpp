@@ -21,6 +21,7 @@
 
 #include "Scenarios.h"
 #include "TestSupport.h"
+#include "eng/ClipProbe.h"
 
 namespace {
 
@@ -100,6 +101,13 @@ TEST(RecordedTraces, TheTableHoldsTheTourAndScenarioScripts) {
 TEST(RecordedTraces, EachScriptPlaysItsRecordedTrace) {
     ASSERT_TRUE(fs::is_directory(TILKO_DIGEST_ASSETS))
         << TILKO_DIGEST_ASSETS << " is missing: build the target assets_novoices";
+    // The pack's sounds and music are lame's (a stand-in silence is 0.3 s long and would
+    // time the game's stops of them otherwise).
+    const std::string music = testing_support::readFile(fs::path(TILKO_DIGEST_ASSETS) / "main_bg.mp3");
+    const eng::audio::ClipProbe title =
+        eng::audio::probeClip(reinterpret_cast<const uint8_t*>(music.data()), music.size());
+    ASSERT_GT(title.seconds, 1.0) << "the title music of " << TILKO_DIGEST_ASSETS
+                                  << " is a stand-in silence: lame is missing (scripts/setup.sh installs it)";
     for (const Recorded& r : readTable()) {
         SCOPED_TRACE(r.script + " with seed " + std::to_string(r.seed));
         const std::string script = testing_support::readFile(kSource / r.script);
