@@ -373,6 +373,7 @@ TEST_F(WindowTest, TheScooterRideIsPlayedWithTheMouseAlone) {
     // The right button holds the right arrow down until the scooter stands in view (29 s).
     click(window, 961, 520, 3);
     const long long held = frameNow();
+    ASSERT_TRUE(waitForFrame(held + 31, 30));  // frames drawn since the press
     Picture marked = shoot(window, "held.png", 1024);
     ASSERT_EQ(marked.w, 1024);
     for (auto [px, py] : {std::pair{970, 520}, {952, 520}, {961, 511}, {961, 529}}) {
