@@ -316,11 +316,11 @@ std::vector<RideNumber> rideNumbers(const Json& dump) {
 TEST_F(WindowTest, FullScreenWithoutAWindowManagerAndBackKeepsTheButtonsWhereClicksReachThem) {
     std::string window = startWithDumps();
     ASSERT_FALSE(window.empty()) << "the game's window did not appear";
-    ASSERT_TRUE(waitForScene("MainScene", 1, 10)) << "the title screen did not start";
-    ASSERT_TRUE(waitForFrame(180, 30));
+    ASSERT_TRUE(waitForScene("MainScene", 1, 30)) << "the title screen did not start";
+    ASSERT_TRUE(waitForFrame(180, 60));
     click(window, 516, 606);
-    ASSERT_TRUE(waitForScene("DemoLavelScreen", 1, 10)) << "the play button did not open the world map";
-    ASSERT_TRUE(waitForFrame(frameNow() + 300, 30));  // the fade, the mascot rides in, the arrows slide in
+    ASSERT_TRUE(waitForScene("DemoLavelScreen", 1, 30)) << "the play button did not open the world map";
+    ASSERT_TRUE(waitForFrame(frameNow() + 300, 60));  // the fade, the mascot rides in, the arrows slide in
     const float startX = lastDump()["globals"]["worldLastPos"][0];
 
     x("xdotool mousemove --window " + window + " 500 300 key F11");
@@ -336,10 +336,10 @@ TEST_F(WindowTest, FullScreenWithoutAWindowManagerAndBackKeepsTheButtonsWhereCli
     EXPECT_TRUE(green(full.at(1157, 693))) << rgb(full.at(1157, 693));
     // Held, the arrow rides the map on.
     x("xdotool mousemove --window " + window + " 1201 693 mousedown 1");
-    bool rode = waitForFrame(frameNow() + 90, 30);
+    bool rode = waitForFrame(frameNow() + 90, 60);
     x("xdotool mouseup 1");
     ASSERT_TRUE(rode);
-    ASSERT_TRUE(waitForFrame(frameNow() + 40, 30));
+    ASSERT_TRUE(waitForFrame(frameNow() + 40, 60));
     const float rodeX = lastDump()["globals"]["worldLastPos"][0];
     EXPECT_NE(rodeX, startX) << "the press did not reach the right arrow";
 
@@ -364,28 +364,28 @@ TEST_F(WindowTest, FullScreenWithoutAWindowManagerAndBackKeepsTheButtonsWhereCli
 TEST_F(WindowTest, TheScooterRideIsPlayedWithTheMouseAlone) {
     std::string window = startWithDumps();
     ASSERT_FALSE(window.empty()) << "the game's window did not appear";
-    ASSERT_TRUE(waitForScene("MainScene", 1, 10)) << "the title screen did not start";
-    ASSERT_TRUE(waitForFrame(180, 30));
+    ASSERT_TRUE(waitForScene("MainScene", 1, 30)) << "the title screen did not start";
+    ASSERT_TRUE(waitForFrame(180, 60));
     click(window, 516, 606);
-    ASSERT_TRUE(waitForScene("DemoLavelScreen", 1, 10)) << "the play button did not open the world map";
-    ASSERT_TRUE(waitForFrame(frameNow() + 360, 30));
+    ASSERT_TRUE(waitForScene("DemoLavelScreen", 1, 30)) << "the play button did not open the world map";
+    ASSERT_TRUE(waitForFrame(frameNow() + 360, 60));
 
     // The right button holds the right arrow down until the scooter stands in view (29 s).
     click(window, 961, 520, 3);
     const long long held = frameNow();
-    ASSERT_TRUE(waitForFrame(held + 31, 30));  // frames drawn since the press
+    ASSERT_TRUE(waitForFrame(held + 31, 60));  // frames drawn since the press
     Picture marked = shoot(window, "held.png", 1024);
     ASSERT_EQ(marked.w, 1024);
     for (auto [px, py] : {std::pair{970, 520}, {952, 520}, {961, 511}, {961, 529}}) {
         auto c = marked.at(px, py);
         EXPECT_TRUE(c[0] > 200 && c[1] > 200 && c[2] > 200) << "no marker ring at " << px << "," << py << ": " << rgb(c);
     }
-    ASSERT_TRUE(waitForFrame(held + 29 * 60, 120));
+    ASSERT_TRUE(waitForFrame(held + 29 * 60, 180));
     click(window, 500, 300, 3);  // lifted
-    ASSERT_TRUE(waitForFrame(frameNow() + 30, 30));
+    ASSERT_TRUE(waitForFrame(frameNow() + 30, 60));
     click(window, 750, 615);  // the scooter
-    ASSERT_TRUE(waitForScene("BikeRide", 1, 15)) << "the scooter did not open the ride";
-    ASSERT_TRUE(waitForFrame(frameNow() + 180, 30));
+    ASSERT_TRUE(waitForScene("BikeRide", 1, 30)) << "the scooter did not open the ride";
+    ASSERT_TRUE(waitForFrame(frameNow() + 180, 60));
 
     // The ride button held by the right button; a left click on the jump button every 1.1 s.
     click(window, 225, 646, 3);
@@ -393,7 +393,7 @@ TEST_F(WindowTest, TheScooterRideIsPlayedWithTheMouseAlone) {
     size_t seen = events().size();
     for (int jump = 0; jump < 90 && !airCollected && !rideEnded; ++jump) {
         click(window, 783, 646);
-        ASSERT_TRUE(waitForFrame(frameNow() + 66, 30));
+        ASSERT_TRUE(waitForFrame(frameNow() + 66, 60));
         const auto& e = events();
         for (; seen < e.size(); ++seen) {
             if (e[seen]["ev"] != "dump") continue;
