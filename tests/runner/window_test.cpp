@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -129,6 +131,11 @@ protected:
         if (_display.empty()) GTEST_SKIP() << "no X server could be started (Xvfb failed; see its log)";
     }
     void TearDown() override {
+        if (HasFailure() && !_dir.empty()) {
+            std::ifstream log(_dir / "game.log");
+            std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+            std::cerr << "the game said:\n" << text.substr(text.size() > 4000 ? text.size() - 4000 : 0) << "\n";
+        }
         stop(_game);
         stop(_xvfb);
         if (!_dir.empty()) fs::remove_all(_dir);
@@ -214,6 +221,20 @@ protected:
         for (auto it = e.rbegin(); it != e.rend(); ++it)
             if ((*it)["ev"] == "dump") return *it;
         return Json();
+    }
+    /// Clicks (px, py) until scene `name` starts: again when 4 s of game time pass without it
+    /// (a click a busy X server delivers while the game's window is not yet ready for it
+    /// is lost); three clicks at most.
+    bool clickForScene(const std::string& window, int px, int py, const std::string& name) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            click(window, px, py);
+            const long long at = frameNow();
+            for (int i = 0; i < 600; ++i) {
+                if (waitForScene(name, 1, 0.1)) return true;
+                if (frameNow() > at + 240) break;
+            }
+        }
+        return waitForScene(name, 1, 1);
     }
     void click(const std::string& window, int px, int py, int button = 1) {
         x("xdotool mousemove --window " + window + " " + std::to_string(px) + " " + std::to_string(py) + " click " +
@@ -318,8 +339,7 @@ TEST_F(WindowTest, FullScreenWithoutAWindowManagerAndBackKeepsTheButtonsWhereCli
     ASSERT_FALSE(window.empty()) << "the game's window did not appear";
     ASSERT_TRUE(waitForScene("MainScene", 1, 30)) << "the title screen did not start";
     ASSERT_TRUE(waitForFrame(180, 60));
-    click(window, 516, 606);
-    ASSERT_TRUE(waitForScene("DemoLavelScreen", 1, 30)) << "the play button did not open the world map";
+    ASSERT_TRUE(clickForScene(window, 516, 606, "DemoLavelScreen")) << "the play button did not open the world map";
     ASSERT_TRUE(waitForFrame(frameNow() + 300, 60));  // the fade, the mascot rides in, the arrows slide in
     const float startX = lastDump()["globals"]["worldLastPos"][0];
 
@@ -366,8 +386,7 @@ TEST_F(WindowTest, TheScooterRideIsPlayedWithTheMouseAlone) {
     ASSERT_FALSE(window.empty()) << "the game's window did not appear";
     ASSERT_TRUE(waitForScene("MainScene", 1, 30)) << "the title screen did not start";
     ASSERT_TRUE(waitForFrame(180, 60));
-    click(window, 516, 606);
-    ASSERT_TRUE(waitForScene("DemoLavelScreen", 1, 30)) << "the play button did not open the world map";
+    ASSERT_TRUE(clickForScene(window, 516, 606, "DemoLavelScreen")) << "the play button did not open the world map";
     ASSERT_TRUE(waitForFrame(frameNow() + 360, 60));
 
     // The right button holds the right arrow down until the scooter stands in view (29 s).
@@ -383,8 +402,7 @@ TEST_F(WindowTest, TheScooterRideIsPlayedWithTheMouseAlone) {
     ASSERT_TRUE(waitForFrame(held + 29 * 60, 180));
     click(window, 500, 300, 3);  // lifted
     ASSERT_TRUE(waitForFrame(frameNow() + 30, 60));
-    click(window, 750, 615);  // the scooter
-    ASSERT_TRUE(waitForScene("BikeRide", 1, 30)) << "the scooter did not open the ride";
+    ASSERT_TRUE(clickForScene(window, 750, 615, "BikeRide")) << "the scooter did not open the ride";
     ASSERT_TRUE(waitForFrame(frameNow() + 180, 60));
 
     // The ride button held by the right button; a left click on the jump button every 1.1 s.
