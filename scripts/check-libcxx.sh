@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A second standard library: builds everything with clang and its own libc++ into
 # build-libcxx/, runs every test suite there, and plays the tour with both builds: the
-# two traces must be the same bytes (same seed, same game, whichever library draws it).
+# two traces and their screenshots must be the same bytes (same seed, same game, whichever
+# compiler and library built it).
 # Needs the default build (scripts/build.sh) and clang, libc++-dev, libc++abi-dev.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,9 +20,14 @@ for b in build build-libcxx; do
     --script scripts/tour.txt --trace "build-libcxx/tour/$(basename "$b").jsonl" \
     --screenshots "build-libcxx/tour/$(basename "$b")-shots"
 done
-if cmp build-libcxx/tour/build.jsonl build-libcxx/tour/build-libcxx.jsonl; then
-  echo "check-libcxx: libc++ build passed; the tour's traces are the same bytes ($(wc -c < build-libcxx/tour/build.jsonl) bytes)"
-else
+if ! cmp build-libcxx/tour/build.jsonl build-libcxx/tour/build-libcxx.jsonl; then
   echo "check-libcxx: the tour's traces differ between libstdc++ and libc++" >&2
   exit 1
 fi
+# The pictures too: particles and turned pictures are in no trace, but in the screenshots.
+if ! diff -r -q build-libcxx/tour/build-shots build-libcxx/tour/build-libcxx-shots; then
+  echo "check-libcxx: the tour's screenshots differ between the two builds" >&2
+  exit 1
+fi
+echo "check-libcxx: libc++ build passed; the tour's traces ($(wc -c < build-libcxx/tour/build.jsonl) bytes)" \
+  "and its $(ls build-libcxx/tour/build-shots | wc -l) screenshots are the same bytes"

@@ -236,7 +236,10 @@ void TouchLetter::blowBubbles() {
         float wait = 0.1f + 0.4f * unitRandom();
         float size = 0.3f + 0.2f * unitRandom();
         float h = 0.8f + 0.7f * unitRandom();
-        Vec2 to(float(random(300, 800)), float(random(300, 500)));
+        // x is drawn before y (arguments of one call have no order of their own in C++).
+        float toX = float(random(300, 800));
+        float toY = float(random(300, 500));
+        Vec2 to(toX, toY);
         float rise = 1.0f + 0.8f * unitRandom();
         float dx = float(random(50, 100));
         _bubbles[k]->runAction(Sequence::create(DelayTime::create(wait),

@@ -155,7 +155,11 @@ void ParticleSystem::spawn(const Vec2& origin, float age) {
     // The draws come in a fixed order, so one seed gives one run.
     p.life = std::max(0.0f, c.lifespan + c.lifespanVariance * plusMinusOne());
     p.origin = origin;
-    p.base = Vec2(c.sourcePositionVariance.x * plusMinusOne(), c.sourcePositionVariance.y * plusMinusOne());
+    // x is drawn before y: the arguments of one call have no order of their own in C++, and
+    // compilers take them in different orders.
+    float baseX = c.sourcePositionVariance.x * plusMinusOne();
+    float baseY = c.sourcePositionVariance.y * plusMinusOne();
+    p.base = Vec2(baseX, baseY);
     float perSecond = p.life > 0.0f ? 1.0f / p.life : 0.0f;
 
     Color4F start = randomColor(c.startColor, c.startColorVariance);
