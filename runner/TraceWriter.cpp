@@ -6,12 +6,14 @@
 #include <cmath>
 #include <cstring>
 
+#include <eng/NumberText.h>
+
 namespace runner {
 
 std::string formatNumber(double v) {
     if (!std::isfinite(v)) return "null";
     char buf[400];
-    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+    auto res = eng::formatFixed(buf, buf + sizeof buf, v, 6);
     std::string s(buf, res.ptr);
     size_t dot = s.find('.');
     if (dot == std::string::npos) return s;

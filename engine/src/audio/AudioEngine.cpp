@@ -4,6 +4,7 @@
 // clip, a full mixer) still ends when its clip would have ended.
 #include "eng/AssetFiles.h"
 #include "eng/Audio.h"
+#include "eng/NumberText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -32,12 +33,7 @@ constexpr uint64_t kMaxClipBytes = 256ull << 20;
 constexpr double kEndMargin = 1e-6;
 
 // The number as a reader expects it in the trace: 0.3f is 0.3, not 0.30000001192092896.
-double traceNumber(float v) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof(buf) - 1, v);
-    *r.ptr = '\0';
-    return std::strtod(buf, nullptr);
-}
+double traceNumber(float v) { return shortestDecimal(v); }
 
 float clampVolume(float v, float current) {
     if (std::isnan(v)) return current;
