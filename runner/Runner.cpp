@@ -105,31 +105,53 @@ uint32_t seedFromClock() {
     return uint32_t(ticks ^ (ticks >> 32));
 }
 
+}  // namespace
+
 // One run of the game: owns the trace, the renderers and a hold on the view, and takes
-// everything down in an order where each piece outlives its users.
+// everything down in an order where each piece outlives its users. The desktop binary runs
+// it with its own frame loops (run); the page steps it a frame at a time (SteppedRun).
 class Session {
 public:
-    explicit Session(const Options& options) : _opt(options) {}
+    Session(const Options& options, FrontEnd frontEnd) : _opt(options), _frontEnd(std::move(frontEnd)) {}
     ~Session() { shutDown(); }
 
     int run();
+    /// The log's levels, prepare() and startGame(); kExitOk when frames may be stepped.
+    int start();
+    /// One step of a headless run; false once the run is over (its status in _stepStatus).
+    bool headlessStep();
+    /// The window's events and one frame; false once the window closed or the run failed.
+    bool windowedFrame();
+    int finish(int status);
+    int stepStatus() const { return _stepStatus; }
+    bool headless() const { return _headless; }
+    void* windowHandle() const { return _view ? _view->getWindowHandle() : nullptr; }
+    bool scriptPlaying() const {
+        return _haveScript && _player && (!_player->done() || _step < _script.framesNeeded());
+    }
+    const std::string& lastError() const { return _lastError; }
 
 private:
+    void setLogLevels();
     int prepare();
     int startGame();
     int runHeadless();
     int runWindowed();
+    /// Makes the window's renderer once; false (with _failure) when there is none.
+    bool ensureWindowRenderer();
+    /// Writes a message that ends the run and keeps it for lastError().
+    void fail(const std::string& text);
     bool runScriptStep(uint64_t step);
     bool takeScreenshot(const std::string& name, std::string& error);
     /// With --video: draws the frame just run into the video's frame and records it with
     /// the sound of its 1/60 s. Without, does nothing.
     bool recordFrame();
-    int finish(int status);
     /// One line on standard error naming the files the run wrote (trace, screenshots, video).
     void tellWhereFilesWent();
     void shutDown();
 
     Options _opt;
+    FrontEnd _frontEnd;
     Script _script;
     bool _haveScript = false;
     std::unique_ptr<ScriptPlayer> _player;
@@ -147,12 +169,35 @@ private:
     int _screenshots = 0;  // screenshots written
     bool _started = false;
     WindowTouches _touches;  // the mouse and every finger on a touch screen or touchpad
+    std::string _lastError;
+    // Stepping state: the next step, the run's length, and its status once over.
+    uint64_t _step = 0;
+    uint64_t _total = 0;
+    bool _monkeyFinished = false;
+    int _stepStatus = kExitOk;
+    bool _announced = false;
+    bool _backgrounded = false;
 };
 
-int Session::run() {
+void Session::fail(const std::string& text) {
+    _lastError = text;
+    message(text);
+}
+
+void Session::setLogLevels() {
     // A person at a terminal sees warnings and errors; the trace keeps every line.
     eng::setStderrLogLevel(_opt.verbose ? eng::LogLevel::Debug : eng::LogLevel::Warning);
     eng::setLogVerbose(_opt.verbose);  // the video encoder's own lines too
+}
+
+int Session::start() {
+    setLogLevels();
+    if (int status = prepare(); status != kExitOk) return status;
+    return startGame();
+}
+
+int Session::run() {
+    setLogLevels();
     if (int status = prepare(); status != kExitOk) return status;
     if (int status = startGame(); status != kExitOk) return finish(status);
     int status = _headless ? runHeadless() : runWindowed();
@@ -165,11 +210,12 @@ int Session::prepare() {
     if (!_opt.script.empty()) {
         std::string text;
         if (!readScript(_opt.script, text, error)) {
-            message(error);
+            fail(error);
             return kExitUsage;
         }
         ScriptError fault;
         if (!parseScript(text, _opt.script == "-" ? "<stdin>" : _opt.script, _script, fault)) {
+            _lastError = fault.message();
             std::fprintf(stderr, "%s\n", fault.message().c_str());
             return kExitUsage;
         }
@@ -178,7 +224,7 @@ int Session::prepare() {
     if (!_opt.assets.empty()) {
         std::error_code ec;
         if (!fs::is_directory(_opt.assets, ec)) {
-            message("--assets: " + _opt.assets + " is not a folder");
+            fail("--assets: " + _opt.assets + " is not a folder");
             return kExitUsage;
         }
     }
@@ -186,12 +232,12 @@ int Session::prepare() {
         std::error_code ec;
         fs::create_directories(_opt.screenshots, ec);
         if (!fs::is_directory(_opt.screenshots, ec)) {
-            message("--screenshots: cannot make the folder " + _opt.screenshots);
+            fail("--screenshots: cannot make the folder " + _opt.screenshots);
             return kExitUsage;
         }
     }
     if (!_opt.trace.empty() && !_trace.open(_opt.trace, error)) {
-        message("--trace: " + error);
+        fail("--trace: " + error);
         return kExitUsage;
     }
     if (!_opt.video.empty()) {
@@ -200,7 +246,7 @@ int Session::prepare() {
         if (!parent.empty()) fs::create_directories(parent, ec);
         _video = VideoRecorder::open(_opt.video, _opt.windowWidth, _opt.windowHeight, error);
         if (!_video) {
-            message("--video: " + error);
+            fail("--video: " + error);
             return kExitUsage;
         }
     }
@@ -270,7 +316,7 @@ int Session::startGame() {
         // game's first sound on.
         _videoRenderer = eng::Renderer::createSoftware(_opt.windowWidth, _opt.windowHeight);
         if (!_videoRenderer) {
-            message("--video: no software renderer of " + std::to_string(_opt.windowWidth) + " x " +
+            fail("--video: no software renderer of " + std::to_string(_opt.windowWidth) + " x " +
                     std::to_string(_opt.windowHeight));
             return kExitFailure;
         }
@@ -284,12 +330,12 @@ int Session::startGame() {
     eng_app_init(nullptr);
     AppDelegate* app = appDelegate();
     if (!app) {
-        message("the native entry made no application delegate");
+        fail("the native entry made no application delegate");
         return kExitFailure;
     }
     app->initGLContextAttrs();
     if (!app->applicationDidFinishLaunching()) {
-        message("the game did not start (applicationDidFinishLaunching failed)");
+        fail("the game did not start (applicationDidFinishLaunching failed)");
         return kExitFailure;
     }
 
@@ -313,36 +359,52 @@ bool Session::runScriptStep(uint64_t step) {
 }
 
 int Session::runHeadless() {
+    while (headlessStep()) {
+    }
+    return _stepStatus;
+}
+
+bool Session::headlessStep() {
     auto* director = eng::Director::getInstance();
-    const uint64_t total = headlessFrames(_haveScript ? &_script : nullptr, _opt.seconds);
+    if (_step == 0) _total = headlessFrames(_haveScript ? &_script : nullptr, _opt.seconds);
+    auto over = [this](int status) {
+        _stepStatus = status;
+        return false;
+    };
 
     // Steps are counted here, not read from the director: while the game is in the
     // background its clock stands still, and the run must still end.
-    for (uint64_t step = 0;; ++step) {
-        if (!runScriptStep(step)) return kExitFailure;
-        if (step >= total) break;
-        if (_monkey) _monkey->step(step);
-        director->mainLoop(kFrameSeconds);
-        if (!recordFrame()) return kExitFailure;
-        _trace.flush();
+    const uint64_t step = _step;
+    if (step <= _total) {
+        ++_step;
+        if (!runScriptStep(step)) return over(kExitFailure);
+        if (step < _total) {
+            if (_monkey) _monkey->step(step);
+            director->mainLoop(kFrameSeconds);
+            if (!recordFrame()) return over(kExitFailure);
+            _trace.flush();
+            return true;
+        }
     }
-    if (_monkey) {
+    if (_monkey && !_monkeyFinished) {
+        _monkeyFinished = true;
         _monkey->finish();
         director->mainLoop(kFrameSeconds);  // the last lifts are delivered
-        if (!recordFrame()) return kExitFailure;
+        if (!recordFrame()) return over(kExitFailure);
         _trace.flush();
         message(_monkey->summaryLine());
     }
-    return kExitOk;
+    return over(kExitOk);
 }
 
-int Session::runWindowed() {
+bool Session::ensureWindowRenderer() {
+    if (_windowRenderer) return true;
     auto* director = eng::Director::getInstance();
     auto* window = static_cast<SDL_Window*>(_view->getWindowHandle());
     _windowRenderer = eng::Renderer::createForWindow(window);
     if (!_windowRenderer) {
         _failure = "cannot draw into the window (no renderer for it)";
-        return kExitFailure;
+        return false;
     }
     director->setRenderer(_windowRenderer.get());
     // The held mouse finger's marker, in the window's own frames only (screenshots and the
@@ -351,6 +413,68 @@ int Session::runWindowed() {
         if (&r != _windowRenderer.get()) return;
         if (auto held = _touches.heldFinger()) drawFingerMarker(r, *eng::Director::getInstance(), *held);
     });
+    return true;
+}
+
+bool Session::windowedFrame() {
+    auto* director = eng::Director::getInstance();
+    if (!ensureWindowRenderer()) {
+        _stepStatus = kExitFailure;
+        return false;
+    }
+    SDL_Event e;
+    bool quit = false;
+    while (SDL_PollEvent(&e)) {
+        if (_touches.handle(e, director, _view->getFrameSize())) continue;
+        switch (e.type) {
+        case SDL_QUIT:
+            quit = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                quit = true;
+            } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                _view->setFrameSize(eng::Size(float(e.window.data1), float(e.window.data2)));
+            } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !_backgrounded) {
+                _backgrounded = true;
+                enterBackground();
+            } else if (e.window.event == SDL_WINDOWEVENT_RESTORED && _backgrounded) {
+                _backgrounded = false;
+                enterForeground();
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) _view->setFullscreen(!_view->isFullscreen());
+            break;
+        default:
+            break;
+        }
+    }
+    if (quit) {
+        _stepStatus = kExitOk;
+        return false;
+    }
+
+    const uint64_t step = _step++;
+    if (!runScriptStep(step)) {
+        _stepStatus = kExitFailure;
+        return false;
+    }
+    if (_haveScript && !_announced && _player->done() && step >= _script.framesNeeded()) {
+        _announced = true;
+        message("the script has ended; the game goes on until the window is closed");
+    }
+    director->mainLoop(kFrameSeconds);
+    if (!recordFrame()) {
+        _stepStatus = kExitFailure;
+        return false;
+    }
+    _trace.flush();
+    return true;
+}
+
+int Session::runWindowed() {
+    if (!ensureWindowRenderer()) return kExitFailure;
 
     // Real time: one frame of 1/60 s every 1/60 s of the clock. A frame that runs late
     // makes the game slower rather than skipping time, so a script keeps its timing in
@@ -358,49 +482,7 @@ int Session::runWindowed() {
     const double freq = double(SDL_GetPerformanceFrequency());
     auto now = [freq] { return double(SDL_GetPerformanceCounter()) / freq; };
     double due = now();
-    bool backgrounded = false;
-    bool announced = false;
-
-    for (uint64_t step = 0;; ++step) {
-        SDL_Event e;
-        bool quit = false;
-        while (SDL_PollEvent(&e)) {
-            if (_touches.handle(e, director, _view->getFrameSize())) continue;
-            switch (e.type) {
-            case SDL_QUIT:
-                quit = true;
-                break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-                    quit = true;
-                } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    _view->setFrameSize(eng::Size(float(e.window.data1), float(e.window.data2)));
-                } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !backgrounded) {
-                    backgrounded = true;
-                    enterBackground();
-                } else if (e.window.event == SDL_WINDOWEVENT_RESTORED && backgrounded) {
-                    backgrounded = false;
-                    enterForeground();
-                }
-                break;
-            case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) _view->setFullscreen(!_view->isFullscreen());
-                break;
-            default:
-                break;
-            }
-        }
-        if (quit) break;
-
-        if (!runScriptStep(step)) return kExitFailure;
-        if (_haveScript && !announced && _player->done() && step >= _script.framesNeeded()) {
-            announced = true;
-            message("the script has ended; the game goes on until the window is closed");
-        }
-        director->mainLoop(kFrameSeconds);
-        if (!recordFrame()) return kExitFailure;
-        _trace.flush();
-
+    while (windowedFrame()) {
         due += kFrameSeconds;
         double late = now() - due;
         if (late < 0)
@@ -408,7 +490,7 @@ int Session::runWindowed() {
         else if (late > 0.25)
             due = now();  // far behind (a stall, a debugger): start the pacing afresh
     }
-    return kExitOk;
+    return _stepStatus;
 }
 
 bool Session::takeScreenshot(const std::string& name, std::string& error) {
@@ -437,6 +519,7 @@ bool Session::takeScreenshot(const std::string& name, std::string& error) {
         error = "cannot write (" + why + ")";
         return false;
     }
+    if (_frontEnd.screenshotWritten) _frontEnd.screenshotWritten(path, name);
     eng::trace::event("screenshot", {{"file", name}});
     ++_screenshots;
     return true;
@@ -467,7 +550,7 @@ int Session::finish(int status) {
         }
         _video.reset();
     }
-    if (!_failure.empty()) message(_failure);
+    if (!_failure.empty()) fail(_failure);
     eng::trace::setSink(nullptr);
     _trace.close();
     if (!_trace.ok() && status == kExitOk) {
@@ -511,8 +594,6 @@ void Session::shutDown() {
     eng::drainReleasePool();
 }
 
-}  // namespace
-
 uint64_t headlessFrames(const Script* script, std::optional<double> seconds) {
     if (!script) return framesForSeconds(seconds ? *seconds : kDefaultSeconds);
     uint64_t frames = script->framesNeeded();
@@ -520,9 +601,35 @@ uint64_t headlessFrames(const Script* script, std::optional<double> seconds) {
 }
 
 int run(const Options& options) {
-    Session session(options);
+    Session session(options, FrontEnd{});
     return session.run();
 }
+
+SteppedRun::SteppedRun(const Options& options, FrontEnd frontEnd)
+    : _session(std::make_unique<Session>(options, std::move(frontEnd))) {}
+SteppedRun::~SteppedRun() = default;
+
+int SteppedRun::start() {
+    int status = _session->start();
+    if (status != kExitOk) {
+        _status = _session->finish(status);
+        _over = true;
+    }
+    return status;
+}
+
+bool SteppedRun::frame() {
+    if (_over) return false;
+    if (_session->headless() ? _session->headlessStep() : _session->windowedFrame()) return true;
+    _status = _session->finish(_session->stepStatus());
+    _over = true;
+    return false;
+}
+
+bool SteppedRun::headless() const { return _session->headless(); }
+void* SteppedRun::windowHandle() const { return _session->windowHandle(); }
+bool SteppedRun::scriptPlaying() const { return !_over && _session->scriptPlaying(); }
+const std::string& SteppedRun::lastError() const { return _session->lastError(); }
 
 int runMain(int argc, char** argv) {
     try {
