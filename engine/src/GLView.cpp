@@ -14,6 +14,9 @@ namespace {
 GLContextAttrs g_attrs;
 
 bool displayAvailable() {
+#ifdef __EMSCRIPTEN__
+    return true;  // a web page always has its canvas
+#endif
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (w && *w);
@@ -46,9 +49,15 @@ GLView* GLView::createWindowed(const std::string& title, const Size& framePixels
         logAt(LogLevel::Warning, "window: no video (%s), running headless", SDL_GetError());
         return nullptr;
     }
+#ifdef __EMSCRIPTEN__
+    // A page's window is its canvas at the page's own size in CSS pixels: the software frame
+    // is drawn at that size and the browser shows it on the screen's pixels.
+    const Uint32 flags = SDL_WINDOW_RESIZABLE;
+#else
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
     SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     int(framePixels.width), int(framePixels.height),
-                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                     int(framePixels.width), int(framePixels.height), flags);
     if (!w) {
         logAt(LogLevel::Warning, "window: cannot open (%s), running headless", SDL_GetError());
         return nullptr;

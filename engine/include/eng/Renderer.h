@@ -45,6 +45,10 @@ public:
     /// A renderer drawing into the view's window: accelerated with vsync where available,
     /// else software (null when there is no window).
     static std::unique_ptr<Renderer> createForWindow(void* windowHandle);
+    /// The software renderer's frame shown in the view's window: the window shows the same
+    /// pictures as screenshots (null when there is no window). The window's renderer in a
+    /// web page.
+    static std::unique_ptr<Renderer> createSoftwareForWindow(void* windowHandle);
     virtual ~Renderer() = default;
 
     /// Starts a frame: clears to `clear`.

@@ -106,7 +106,13 @@ std::unique_ptr<Renderer> Renderer::createSdlSoftware(int widthPx, int heightPx)
 }
 
 std::unique_ptr<Renderer> Renderer::createForWindow(void* windowHandle) {
+#ifdef __EMSCRIPTEN__
+    // A web page's canvas: the software frame drawn into it is as fast as SDL's renderer
+    // on WebGL for these scenes and gives the same pictures as every screenshot.
+    return createSoftwareForWindow(windowHandle);
+#else
     return SdlRenderer::createForWindow(static_cast<SDL_Window*>(windowHandle));
+#endif
 }
 
 // --- mapping --------------------------------------------------------------------------------------
