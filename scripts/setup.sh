@@ -16,6 +16,7 @@ packages=(
   xvfb xdotool imagemagick
   dpkg-dev lintian desktop-file-utils appstream clang-format
   tesseract-ocr tesseract-ocr-eng
+  emscripten node-acorn dpkg-dev ninja-build chromium python3-websocket
 )
 
 missing=()
