@@ -45,7 +45,9 @@ if(TILKO_BUILD_TESTS AND EXISTS /usr/src/googletest/CMakeLists.txt)
   target_link_libraries(affine_fill_test PRIVATE eng GTest::gtest_main PkgConfig::PIXMAN)
   target_link_options(affine_fill_test PRIVATE -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1)
   find_program(NODE_EXECUTABLE node REQUIRED)
-  add_test(NAME affine_fill_wasm COMMAND ${NODE_EXECUTABLE} $<TARGET_FILE:affine_fill_test>)
+  # This emscripten loads its WebAssembly through fetch wherever there is one; node's own
+  # fetch takes no file paths, so node runs without it.
+  add_test(NAME affine_fill_wasm COMMAND ${NODE_EXECUTABLE} --no-experimental-fetch $<TARGET_FILE:affine_fill_test>)
 
   # The page in a real browser (headless Chromium over the DevTools protocol), against the
   # desktop binary of the native build; Debian's Python has the DevTools client.

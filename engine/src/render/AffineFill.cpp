@@ -3,11 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+// The 128-bit path: SSE2 on x86, WebAssembly's SIMD in a web page (the same arithmetic,
+// lane for lane, so the same bytes as the plain path).
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #define TILKO_AFFINE_SIMD 1
+#define TILKO_AFFINE_WASM 0
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#define TILKO_AFFINE_SIMD 1
+#define TILKO_AFFINE_WASM 1
 #else
 #define TILKO_AFFINE_SIMD 0
+#define TILKO_AFFINE_WASM 0
 #endif
 #if TILKO_AFFINE_SIMD && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -77,7 +85,7 @@ inline uint32_t mix(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint
     return out;
 }
 
-#if TILKO_AFFINE_SIMD
+#if TILKO_AFFINE_SIMD && !TILKO_AFFINE_WASM
 inline uint32_t mixSimd(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fx, uint32_t fy) {
     const __m128i zero = _mm_setzero_si128();
     __m128i top = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(p10), int(p00)), zero);
@@ -91,6 +99,21 @@ inline uint32_t mixSimd(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, 
     across = _mm_srli_epi16(_mm_add_epi16(across, _mm_srli_si128(across, 8)), 8);
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(across, zero)));
 }
+#elif TILKO_AFFINE_WASM
+inline uint32_t mixSimd(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fx, uint32_t fy) {
+    const v128_t zero = wasm_i32x4_splat(0);
+    v128_t top = wasm_u16x8_extend_low_u8x16(wasm_i32x4_make(int(p00), int(p10), 0, 0));
+    v128_t bottom = wasm_u16x8_extend_low_u8x16(wasm_i32x4_make(int(p01), int(p11), 0, 0));
+    v128_t col = wasm_i16x8_add(wasm_i16x8_mul(top, wasm_i16x8_splat(short(256 - fy))),
+                                wasm_i16x8_mul(bottom, wasm_i16x8_splat(short(fy))));
+    col = wasm_u16x8_shr(col, 8);
+    const short ix = short(256 - fx), x = short(fx);
+    v128_t across = wasm_i16x8_mul(col, wasm_i16x8_make(ix, ix, ix, ix, x, x, x, x));
+    // The right taps' half moved onto the left's (a shift by 8 bytes), added, scaled back.
+    v128_t right = wasm_i8x16_shuffle(across, zero, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23);
+    across = wasm_u16x8_shr(wasm_i16x8_add(across, right), 8);
+    return uint32_t(wasm_i32x4_extract_lane(wasm_u8x16_narrow_i16x8(across, zero), 0));
+}
 #endif
 
 /// One row's texel walk: position (u, v) in 16.16 at the first pixel, step (du, dv).
@@ -98,7 +121,7 @@ struct Walk {
     int64_t u, v, du, dv;
 };
 
-#if TILKO_AFFINE_SIMD
+#if TILKO_AFFINE_SIMD && !TILKO_AFFINE_WASM
 /// Bilinear texels of an inside run, four pixels at a time: positions, weights and texel
 /// offsets in vector lanes, the four taps of a pixel loaded as two pairs. Returns how many
 /// pixels it did (a multiple of four; the caller does the rest). The same arithmetic as
@@ -157,6 +180,57 @@ int64_t fetchBilinearInside4(const Source& s, const Walk& w, uint32_t* out, int6
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(result[0], result[1]));
         u4 = _mm_add_epi32(u4, du4);
         v4 = _mm_add_epi32(v4, dv4);
+    }
+    return i;
+}
+#elif TILKO_AFFINE_WASM
+/// The same four pixels at a time in WebAssembly's lanes: positions, weights and texel
+/// offsets (a 32-bit product here) in vectors, each pixel's four taps loaded as two pairs.
+int64_t fetchBilinearInside4(const Source& s, const Walk& w, uint32_t* out, int64_t n) {
+    constexpr int64_t kMaxStep = int64_t(1) << 28;
+    if (n < 4 || std::abs(w.du) >= kMaxStep || std::abs(w.dv) >= kMaxStep || s.stride > 32767 || s.width > 32767 ||
+        s.height > 32767)
+        return 0;
+    const uint32_t* px = s.pixels;
+    const int64_t stride = s.stride;
+    const v128_t half = wasm_i32x4_splat(int(kHalf));
+    const v128_t low8 = wasm_i32x4_splat(0xff);
+    const v128_t rows = wasm_i32x4_splat(int(stride));
+    const v128_t w256 = wasm_i16x8_splat(256);
+    v128_t u4 = wasm_i32x4_make(int(w.u), int(w.u + w.du), int(w.u + 2 * w.du), int(w.u + 3 * w.du));
+    v128_t v4 = wasm_i32x4_make(int(w.v), int(w.v + w.dv), int(w.v + 2 * w.dv), int(w.v + 3 * w.dv));
+    const v128_t du4 = wasm_i32x4_splat(int(4 * w.du)), dv4 = wasm_i32x4_splat(int(4 * w.dv));
+    int64_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        v128_t su = wasm_i32x4_sub(u4, half), sv = wasm_i32x4_sub(v4, half);
+        v128_t offset = wasm_i32x4_add(wasm_i32x4_mul(wasm_i32x4_shr(sv, 16), rows), wasm_i32x4_shr(su, 16));
+        const int32_t at[4] = {wasm_i32x4_extract_lane(offset, 0), wasm_i32x4_extract_lane(offset, 1),
+                               wasm_i32x4_extract_lane(offset, 2), wasm_i32x4_extract_lane(offset, 3)};
+        v128_t fx = wasm_v128_and(wasm_u32x4_shr(su, 8), low8), fy = wasm_v128_and(wasm_u32x4_shr(sv, 8), low8);
+        v128_t result[2];
+        for (int pair = 0; pair < 2; ++pair) {
+            const uint32_t* p0 = px + at[2 * pair];
+            const uint32_t* p1 = px + at[2 * pair + 1];
+            // Left taps of both pixels, then right taps; the top row, then the bottom one.
+            v128_t top = wasm_i32x4_make(int(p0[0]), int(p1[0]), int(p0[1]), int(p1[1]));
+            v128_t bottom = wasm_i32x4_make(int(p0[stride]), int(p1[stride]), int(p0[stride + 1]), int(p1[stride + 1]));
+            // Each pixel's weight over its four channels (16-bit lanes).
+            v128_t wy = pair == 0 ? wasm_i8x16_shuffle(fy, fy, 0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5)
+                                  : wasm_i8x16_shuffle(fy, fy, 8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
+            v128_t wx = pair == 0 ? wasm_i8x16_shuffle(fx, fx, 0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5)
+                                  : wasm_i8x16_shuffle(fx, fx, 8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
+            v128_t iwy = wasm_i16x8_sub(w256, wy), iwx = wasm_i16x8_sub(w256, wx);
+            v128_t left = wasm_u16x8_shr(wasm_i16x8_add(wasm_i16x8_mul(wasm_u16x8_extend_low_u8x16(top), iwy),
+                                                        wasm_i16x8_mul(wasm_u16x8_extend_low_u8x16(bottom), wy)),
+                                         8);
+            v128_t right = wasm_u16x8_shr(wasm_i16x8_add(wasm_i16x8_mul(wasm_u16x8_extend_high_u8x16(top), iwy),
+                                                         wasm_i16x8_mul(wasm_u16x8_extend_high_u8x16(bottom), wy)),
+                                          8);
+            result[pair] = wasm_u16x8_shr(wasm_i16x8_add(wasm_i16x8_mul(left, iwx), wasm_i16x8_mul(right, wx)), 8);
+        }
+        wasm_v128_store(out + i, wasm_u8x16_narrow_i16x8(result[0], result[1]));
+        u4 = wasm_i32x4_add(u4, du4);
+        v4 = wasm_i32x4_add(v4, dv4);
     }
     return i;
 }
@@ -344,7 +418,7 @@ void blendRowPlain(const uint32_t* s, uint32_t* d, int64_t n, Blend blend, bool 
     }
 }
 
-#if TILKO_AFFINE_SIMD
+#if TILKO_AFFINE_SIMD && !TILKO_AFFINE_WASM
 inline __m128i mul255x8(__m128i x, __m128i m) {
     __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, m), _mm_set1_epi16(128));
     return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
@@ -380,6 +454,45 @@ void blendRowSimd(const uint32_t* s, uint32_t* d, int64_t n, Blend blend, bool p
             _mm_storeu_si128(dp, _mm_adds_epu8(sv, _mm_packus_epi16(dlo, dhi)));
         } else {
             _mm_storeu_si128(dp, _mm_adds_epu8(sv, _mm_loadu_si128(dp)));
+        }
+    }
+    // The last pixels of the run: the plain path, whose arithmetic is the same.
+    blendRowPlain(s + i, d + i, n - i, blend, plainPaint, mul);
+}
+#elif TILKO_AFFINE_WASM
+inline v128_t mul255x8(v128_t x, v128_t m) {
+    v128_t t = wasm_i16x8_add(wasm_i16x8_mul(x, m), wasm_i16x8_splat(128));
+    return wasm_u16x8_shr(wasm_i16x8_add(t, wasm_u16x8_shr(t, 8)), 8);
+}
+
+/// Each pixel's alpha over its four channels (16-bit lanes of two pixels).
+inline v128_t alphas(v128_t x) { return wasm_i8x16_shuffle(x, x, 6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15); }
+
+void blendRowSimd(const uint32_t* s, uint32_t* d, int64_t n, Blend blend, bool plainPaint, const Multipliers& mul) {
+    const v128_t m = wasm_i16x8_make(short(mul.b), short(mul.g), short(mul.r), short(mul.a), short(mul.b),
+                                     short(mul.g), short(mul.r), short(mul.a));
+    const v128_t alphaMask = wasm_i32x4_splat(int(0xff000000u));
+    const v128_t full = wasm_i16x8_splat(255);
+    int64_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        v128_t sv = wasm_v128_load(s + i);
+        if (!plainPaint)
+            sv = wasm_u8x16_narrow_i16x8(mul255x8(wasm_u16x8_extend_low_u8x16(sv), m),
+                                         mul255x8(wasm_u16x8_extend_high_u8x16(sv), m));
+        if (!wasm_v128_any_true(sv)) continue;
+        uint32_t* dp = d + i;
+        if (blend == Blend::Over) {
+            if (wasm_i32x4_all_true(wasm_i32x4_eq(wasm_v128_and(sv, alphaMask), alphaMask))) {
+                wasm_v128_store(dp, sv);
+                continue;
+            }
+            v128_t dv = wasm_v128_load(dp);
+            v128_t slo = wasm_u16x8_extend_low_u8x16(sv), shi = wasm_u16x8_extend_high_u8x16(sv);
+            v128_t dlo = mul255x8(wasm_u16x8_extend_low_u8x16(dv), wasm_i16x8_sub(full, alphas(slo)));
+            v128_t dhi = mul255x8(wasm_u16x8_extend_high_u8x16(dv), wasm_i16x8_sub(full, alphas(shi)));
+            wasm_v128_store(dp, wasm_u8x16_add_sat(sv, wasm_u8x16_narrow_i16x8(dlo, dhi)));
+        } else {
+            wasm_v128_store(dp, wasm_u8x16_add_sat(sv, wasm_v128_load(dp)));
         }
     }
     // The last pixels of the run: the plain path, whose arithmetic is the same.

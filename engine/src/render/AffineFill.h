@@ -65,7 +65,7 @@ struct Scratch {
 /// narrower ones are there for tests and for machines without the wider units.
 enum class Vectors {
     Widest,  ///< the widest this machine has (256-bit where the processor offers it)
-    Sse2,    ///< 128-bit
+    Sse2,    ///< 128-bit (SSE2 on x86, WebAssembly's SIMD in a web page)
     None,    ///< plain integer arithmetic
 };
 
