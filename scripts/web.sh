@@ -32,8 +32,11 @@ for tool in emcc emcmake node; do
   command -v "$tool" >/dev/null || { echo "web.sh: $tool is missing (scripts/setup.sh installs emscripten)" >&2; exit 1; }
 done
 
-# The native build makes the placeholder pack the page preloads.
-scripts/build.sh >/dev/null
+# The native build makes the placeholder pack the page preloads, and the desktop binary the
+# page's tests compare with.
+[ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs" >build/for-the-page.log 2>&1 || { tail -30 build/for-the-page.log >&2; exit 1; }
+rm -f build/for-the-page.log
 [ -d build/assets ] || { echo "web.sh: the native build made no pack in build/assets" >&2; exit 1; }
 
 cache=${TILKO_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tilkoland-web}
