@@ -26,12 +26,13 @@ target_link_options(tilkoland PRIVATE
 file(GLOB_RECURSE web_pack CONFIGURE_DEPENDS "${TILKO_WEB_ASSETS}/*")
 set_property(TARGET tilkoland APPEND PROPERTY LINK_DEPENDS ${web_pack})
 
-# The page itself and the scenario scripts it can fetch.
-add_custom_command(TARGET tilkoland POST_BUILD
+# The page itself and the scenario scripts it can fetch, brought up to date at every build.
+add_custom_target(page_files ALL
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/web/index.html ${TILKO_WEB_SITE}/index.html
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/scripts ${TILKO_WEB_SITE}/scripts
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/tests/runner ${TILKO_WEB_SITE}/tests/runner
   COMMENT "Assembling the page in ${TILKO_WEB_SITE}")
+add_dependencies(tilkoland page_files)
 
 # The span filler's test, compiled to WebAssembly and run under node: its 128-bit path is
 # WebAssembly's SIMD here, held to the same bytes as the plain path.

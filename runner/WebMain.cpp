@@ -168,6 +168,15 @@ int main(int argc, char** argv) {
         finish();
         return g_page->run->status();
     }
+    if (g_page->fixedSize) {
+        // SDL made the window the canvas's size on the page; a size the page was given stays
+        // (a script's points mean what they mean on the desktop) and the browser stretches
+        // the picture over the canvas.
+        if (auto* window = static_cast<SDL_Window*>(g_page->run->windowHandle())) {
+            SDL_SetWindowResizable(window, SDL_FALSE);
+            SDL_SetWindowSize(window, options.windowWidth, options.windowHeight);
+        }
+    }
     if (g_page->run->headless()) {
         emscripten_set_main_loop(headlessSlice, 0, 0);
         // Straight after the browser's own work, not once a display frame.
