@@ -14,10 +14,9 @@
 //    asks for (at most a few, so a tab coming back from the background does not race). A
 //    live script (the page's live=1) is first played as fast as the page can, drawn, with
 //    its trace on the console; the game then goes on taking touches.
+#include <SDL2/SDL.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
-
-#include <SDL2/SDL.h>
 
 #include <cstdio>
 #include <fstream>
@@ -84,7 +83,11 @@ void finish() {
     say("tilkoland: done " + std::to_string(run.status()));
     emscripten_cancel_main_loop();
     // The page reads the status from here too.
-    EM_ASM({ if (typeof Module.onRunDone === 'function') Module.onRunDone($0); }, run.status());
+    EM_ASM(
+        {
+            if (typeof Module.onRunDone == = 'function') Module.onRunDone($0);
+        },
+        run.status());
 }
 
 void headlessSlice() {

@@ -43,8 +43,8 @@ void WindowFrame::beginFrame(const Color4B& clear) {
     frame()->beginFrame(clear);
 }
 
-void WindowFrame::drawTexture(Texture2D* tex, const Rect& rect, const AffineTransform& transform,
-                              const Color3B& color, uint8_t opacity, bool flipX, bool flipY) {
+void WindowFrame::drawTexture(Texture2D* tex, const Rect& rect, const AffineTransform& transform, const Color3B& color,
+                              uint8_t opacity, bool flipX, bool flipY) {
     frame()->drawTexture(tex, rect, transform, color, opacity, flipX, flipY);
 }
 
@@ -52,8 +52,7 @@ void WindowFrame::drawSolid(const Rect& rect, const AffineTransform& transform, 
     frame()->drawSolid(rect, transform, color);
 }
 
-void WindowFrame::drawTriangles(Texture2D* tex, const std::vector<Vertex>& vertices,
-                                const AffineTransform& transform) {
+void WindowFrame::drawTriangles(Texture2D* tex, const std::vector<Vertex>& vertices, const AffineTransform& transform) {
     frame()->drawTriangles(tex, vertices, transform);
 }
 
