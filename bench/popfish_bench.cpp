@@ -20,6 +20,7 @@
 
 #include <eng/Director.h>
 #include <eng/Physics.h>
+#include <eng/Renderer.h>
 
 #include "core/GameState.h"
 #include "games/BallonPop.h"
@@ -62,6 +63,14 @@ void BM_BalloonPopFrame(benchmark::State& state) {
     bench::timeFrames(state);
 }
 BENCHMARK(BM_BalloonPopFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_BalloonPopRender(benchmark::State& state) {
+    if (!bench::needPack(state, kBalloonPicture)) return;
+    Running<BallonPop> running(3, &BallonPop::createScene);
+    auto renderer = eng::Renderer::createSoftware(1024, 768);
+    bench::timeDrawnFrames(state, renderer.get());
+}
+BENCHMARK(BM_BalloonPopRender)->Unit(benchmark::kMillisecond);
 
 void BM_BalloonPopBuild(benchmark::State& state) {
     if (!bench::needPack(state, kBalloonPicture)) return;

@@ -112,12 +112,21 @@ void followCanvas() {
     if (w != int(cssW) || h != int(cssH)) SDL_SetWindowSize(window, int(cssW), int(cssH));
 }
 
-// One game frame in the window; false once the run is over.
+// One game frame in the window; false once the run is over. Its time (the game's frame and
+// its picture drawn into the canvas) is kept in the page's Module.frameMs, the last 240.
 bool liveStep() {
+    const double start = emscripten_get_now();
     if (!g_page->run->frame()) {
         finish();
         return false;
     }
+    EM_ASM(
+        {
+            const times = Module.frameMs || (Module.frameMs = []);
+            times.push($0);
+            if (times.length > 240) times.shift();
+        },
+        emscripten_get_now() - start);
     if (!g_page->firstFrameShown) {
         g_page->firstFrameShown = true;
         // How long the page took to show its first frame: milliseconds since navigation.
