@@ -1,5 +1,7 @@
-// The video recorder of a build without FFmpeg's libraries (the page): --video is refused
-// with a message before the game starts, as any file that cannot be written is.
+// The video recorder and its music stream in a build without FFmpeg's libraries (the page):
+// --video is refused with a message before the game starts, as any file that cannot be
+// written is, so neither is ever asked for a frame or a clip.
+#include "MusicStream.h"
 #include "VideoRecorder.h"
 
 namespace runner {
@@ -22,5 +24,11 @@ bool VideoRecorder::finish() { return false; }
 const std::string& VideoRecorder::error() const { return _impl->error; }
 long long VideoRecorder::frames() const { return 0; }
 long long VideoRecorder::soundFrames() const { return 0; }
+
+std::unique_ptr<eng::audio::ClipStream> openMusicStream(std::shared_ptr<const std::vector<uint8_t>>, int,
+                                                        std::string& error) {
+    error = "decoding music for a video needs FFmpeg's libraries, which this build has not";
+    return nullptr;
+}
 
 }  // namespace runner

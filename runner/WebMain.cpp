@@ -83,11 +83,9 @@ void finish() {
     say("tilkoland: done " + std::to_string(run.status()));
     emscripten_cancel_main_loop();
     // The page reads the status from here too.
-    EM_ASM(
-        {
-            if (typeof Module.onRunDone == = 'function') Module.onRunDone($0);
-        },
-        run.status());
+    // clang-format off (JavaScript)
+    EM_ASM({ if (typeof Module.onRunDone === 'function') Module.onRunDone($0); }, run.status());
+    // clang-format on
 }
 
 void headlessSlice() {
@@ -120,13 +118,13 @@ bool liveStep() {
         finish();
         return false;
     }
-    EM_ASM(
-        {
-            const times = Module.frameMs || (Module.frameMs = []);
-            times.push($0);
-            if (times.length > 240) times.shift();
-        },
-        emscripten_get_now() - start);
+    // clang-format off (JavaScript)
+    EM_ASM({
+        const times = Module.frameMs || (Module.frameMs = []);
+        times.push($0);
+        if (times.length > 240) times.shift();
+    }, emscripten_get_now() - start);
+    // clang-format on
     if (!g_page->firstFrameShown) {
         g_page->firstFrameShown = true;
         // How long the page took to show its first frame: milliseconds since navigation.
