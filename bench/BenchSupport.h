@@ -2,7 +2,6 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
-
 #include <eng/Director.h>
 #include <eng/Layer.h>
 #include <eng/Ref.h>
@@ -28,8 +27,7 @@ bool needPack(benchmark::State& state, const char* picture);
 /// Going away resets the director and the audio and puts the game state back.
 class GameOnPack {
 public:
-    explicit GameOnPack(eng::Scene* (*makeScene)(), const std::function<void()>& chooseGame = {},
-                        uint32_t seed = 1);
+    explicit GameOnPack(eng::Scene* (*makeScene)(), const std::function<void()>& chooseGame = {}, uint32_t seed = 1);
     ~GameOnPack();
     GameOnPack(const GameOnPack&) = delete;
     GameOnPack& operator=(const GameOnPack&) = delete;

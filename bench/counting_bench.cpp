@@ -10,14 +10,12 @@
 //                            balloon drifting, the flame burning, the tiles in, the mascot
 //   BM_ObjectCountingBuild   building a whole object puzzle with the cache warm and one running
 #include <benchmark/benchmark.h>
-
-#include "BenchSupport.h"
-
 #include <eng/Director.h>
 #include <eng/Sprite.h>
 
 #include <memory>
 
+#include "BenchSupport.h"
 #include "core/GameState.h"
 #include "games/NumberCountingScene.h"
 #include "games/ObjectCountingScene.h"

@@ -9,7 +9,6 @@
 //   BM_PhysicsStep     one physics step of ten circles bouncing in an edge box, without
 //                      gravity, as the balloon game's world runs
 #include <benchmark/benchmark.h>
-
 #include <eng/eng.h>
 
 #include <memory>
@@ -35,8 +34,8 @@ void headlessDirector() {
 class TakingRenderer final : public eng::Renderer {
 public:
     void beginFrame(const eng::Color4B&) override { _stats = {}; }
-    void drawTexture(eng::Texture2D* tex, const eng::Rect&, const eng::AffineTransform& t, const eng::Color3B&,
-                     uint8_t, bool, bool) override {
+    void drawTexture(eng::Texture2D* tex, const eng::Rect&, const eng::AffineTransform& t, const eng::Color3B&, uint8_t,
+                     bool, bool) override {
         benchmark::DoNotOptimize(tex);
         benchmark::DoNotOptimize(t.tx);
         ++_stats.rectCopies;
@@ -66,7 +65,8 @@ void skeletonFrames(benchmark::State& state, eng::Renderer* renderer) {
         mascot->visit(renderer, eng::AffineTransform::identity(), 255);
     }
     const eng::Renderer::Stats& drawn = renderer->getStats();  // since the last beginFrame
-    state.counters["pictures/frame"] = (double(drawn.rectCopies) + double(drawn.triangles) / 2.0) / double(state.iterations() + 1);
+    state.counters["pictures/frame"] =
+        (double(drawn.rectCopies) + double(drawn.triangles) / 2.0) / double(state.iterations() + 1);
     state.counters["bones"] = double(mascot->getSkeletonData() ? mascot->getSkeletonData()->getBones().size() : 0);
     mascot.reset();
     eng::Director::reset();

@@ -15,13 +15,11 @@
 // Each game runs 10 s before measuring, so its introduction is over, balloons have been
 // pushed, and fish and clouds are on their way.
 #include <benchmark/benchmark.h>
-
-#include "BenchSupport.h"
-
 #include <eng/Director.h>
 #include <eng/Physics.h>
 #include <eng/Renderer.h>
 
+#include "BenchSupport.h"
 #include "core/GameState.h"
 #include "games/BallonPop.h"
 #include "games/FindMaxNumber.h"
@@ -36,8 +34,7 @@ constexpr const char* kBalloonPicture = "bg_balloon_pop.png";
 template <class Game>
 class Running : public bench::GameOnPack {
 public:
-    Running(int whichGame, eng::Scene* (*make)())
-        : GameOnPack(make, [whichGame] { WhichGameMiniGame = whichGame; }) {
+    Running(int whichGame, eng::Scene* (*make)()) : GameOnPack(make, [whichGame] { WhichGameMiniGame = whichGame; }) {
         eng::Director::getInstance()->mainLoop(kFrame);
         game = dynamic_cast<Game*>(layer());
         run(10.0);

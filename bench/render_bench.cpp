@@ -15,8 +15,6 @@
 // bilinear sampling (the textures' default).
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
-
-#include "BenchSupport.h"
 #include <eng/Actions.h>
 #include <eng/Director.h>
 #include <eng/GLView.h>
@@ -29,6 +27,8 @@
 #include <cmath>
 #include <memory>
 #include <vector>
+
+#include "BenchSupport.h"
 
 namespace {
 

@@ -11,12 +11,10 @@
 // The ride is held for 20 s before measuring, so numbers, tree groups and clouds are on
 // their way across the screen.
 #include <benchmark/benchmark.h>
-
-#include "BenchSupport.h"
-
 #include <eng/Director.h>
 #include <eng/Renderer.h>
 
+#include "BenchSupport.h"
 #include "core/GameState.h"
 #include "games/BikeRide.h"
 

@@ -1,7 +1,6 @@
 // The title screen played end to end, headless, with drawing off: start-up, then a minute
 // of game time (3600 frames of 1/60 s) with the idle loops and a few toy taps.
 #include <benchmark/benchmark.h>
-
 #include <eng/eng.h>
 
 #include "core/AppDelegate.h"

@@ -5,9 +5,6 @@
 //                                 argument is N, and "per node" shows how the cost grows
 
 #include <benchmark/benchmark.h>
-
-#include "BenchSupport.h"
-
 #include <eng/Director.h>
 #include <eng/GLView.h>
 #include <eng/Layer.h>
@@ -16,6 +13,7 @@
 #include <eng/Ref.h>
 #include <eng/Touch.h>
 
+#include "BenchSupport.h"
 
 namespace {
 
@@ -49,8 +47,8 @@ void BM_RemoveNodesWithListeners(benchmark::State& state) {
         eng::drainReleasePool();
         state.ResumeTiming();
     }
-    state.counters["per node"] =
-        benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per node"] = benchmark::Counter(double(n) * double(state.iterations()),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     eng::Director::reset();
 }
 BENCHMARK(BM_RemoveNodesWithListeners)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);

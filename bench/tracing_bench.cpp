@@ -14,16 +14,14 @@
 //
 // The scene runs 5 s before measuring, so the introduction is over and the hand is riding.
 #include <benchmark/benchmark.h>
-
-#include "AllocationCount.h"
-#include "BenchSupport.h"
-
 #include <eng/Director.h>
 #include <eng/Touch.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "AllocationCount.h"
+#include "BenchSupport.h"
 #include "Pictures.h"
 #include "Png.h"
 #include "core/GameState.h"

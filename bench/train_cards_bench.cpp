@@ -11,12 +11,10 @@
 //   BM_CardsBuild      building a whole memory-card scene (the deal included) with the texture
 //                      cache warm and a game running
 #include <benchmark/benchmark.h>
-
-#include "BenchSupport.h"
-
 #include <eng/Director.h>
 #include <eng/Touch.h>
 
+#include "BenchSupport.h"
 #include "core/GameState.h"
 #include "games/CardMatch.h"
 #include "games/FindMissingNumber.h"

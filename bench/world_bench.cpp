@@ -15,16 +15,14 @@
 // The map runs 6 s before measuring, so the ride-in is over, the arrows are in and the
 // balloons, birds, clouds and trees are all moving.
 #include <benchmark/benchmark.h>
-
-#include "AllocationCount.h"
-#include "BenchSupport.h"
-
 #include <eng/Director.h>
 #include <eng/Renderer.h>
 
 #include <memory>
 #include <string>
 
+#include "AllocationCount.h"
+#include "BenchSupport.h"
 #include "core/GameState.h"
 #include "world/DemoLavelScreen.h"
 

@@ -1,9 +1,9 @@
-#include "FuzzTarget.h"
-
 #include <eng/Log.h>
 #include <eng/Texture.h>
 
 #include <filesystem>
+
+#include "FuzzTarget.h"
 
 namespace fuzz {
 

@@ -20,8 +20,6 @@ namespace fuzz {
 /// folder set to an empty one, so a reader that looks for a file beside it finds nothing.
 void quietEngine();
 
-inline std::string_view text(const uint8_t* data, size_t size) {
-    return {reinterpret_cast<const char*>(data), size};
-}
+inline std::string_view text(const uint8_t* data, size_t size) { return {reinterpret_cast<const char*>(data), size}; }
 
 }  // namespace fuzz

@@ -76,7 +76,8 @@ std::string runningScreen() {
 
 }  // namespace
 
-Monkey::Monkey(uint32_t seed, Hooks hooks) : _state(0x6d6f6e6b6579ull ^ (uint64_t(seed) << 1)), _hooks(std::move(hooks)) {
+Monkey::Monkey(uint32_t seed, Hooks hooks)
+    : _state(0x6d6f6e6b6579ull ^ (uint64_t(seed) << 1)), _hooks(std::move(hooks)) {
     auto* director = eng::Director::getInstance();
     eng::Size design = director->getWinSize();
     eng::Size pixels = director->getWinSizeInPixels();
@@ -212,8 +213,7 @@ void Monkey::startGesture(int id) {
     } else if (kind < 75) {
         f.gesture = Gesture::Hold;
         // Half the holds are long enough for a grown-up button (3 s).
-        f.framesTotal = chance(50) ? 190 + below(uint32_t(kMaxHoldFrames - 190 + 1))
-                                   : 20 + below(170);
+        f.framesTotal = chance(50) ? 190 + below(uint32_t(kMaxHoldFrames - 190 + 1)) : 20 + below(170);
         f.wiggle = chance(30);
         ++_summary.holds;
     } else {

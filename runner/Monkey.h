@@ -10,13 +10,13 @@
 // the same touches, frame for frame, on every platform.
 #pragma once
 
+#include <eng/Types.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <eng/Types.h>
 
 namespace runner {
 
@@ -27,14 +27,14 @@ public:
         std::function<void()> foreground;
     };
     struct Summary {
-        uint64_t touches = 0;        ///< fingers put down
-        uint64_t events = 0;         ///< touch events queued (downs, moves, lifts, cancels)
+        uint64_t touches = 0;  ///< fingers put down
+        uint64_t events = 0;   ///< touch events queued (downs, moves, lifts, cancels)
         uint64_t taps = 0, holds = 0, drags = 0;
-        uint64_t cancels = 0;        ///< touches ended by the system instead of a lift
-        uint64_t outside = 0;        ///< touches that began or ended outside the window
-        uint64_t multiFinger = 0;    ///< touches put down while another finger was down
-        uint64_t backgrounds = 0;    ///< trips to the background
-        uint64_t gateAnswers = 0;    ///< answers typed into the parents' gate
+        uint64_t cancels = 0;                    ///< touches ended by the system instead of a lift
+        uint64_t outside = 0;                    ///< touches that began or ended outside the window
+        uint64_t multiFinger = 0;                ///< touches put down while another finger was down
+        uint64_t backgrounds = 0;                ///< trips to the background
+        uint64_t gateAnswers = 0;                ///< answers typed into the parents' gate
         std::vector<std::string> scenes;         ///< screens reached, in the order first reached
         std::map<std::string, uint64_t> visits;  ///< how often each screen was entered
     };
@@ -88,11 +88,11 @@ private:
     std::string _lastScene;
     bool _background = false;
     uint64_t _foregroundAt = 0;
-    int _gateAnswer = -1;                 // the answer the gate logged, -1 unknown
-    std::vector<eng::Vec2> _typing;       // taps still to type, window points
+    int _gateAnswer = -1;            // the answer the gate logged, -1 unknown
+    std::vector<eng::Vec2> _typing;  // taps still to type, window points
     uint64_t _typeGap = 0;
-    eng::Size _window;                    // window points
-    float _toWindowX = 1, _toWindowY = 1; // design points to window points
+    eng::Size _window;                     // window points
+    float _toWindowX = 1, _toWindowY = 1;  // design points to window points
 };
 
 }  // namespace runner

@@ -1,11 +1,11 @@
 #include "Options.h"
 
+#include <eng/NumberText.h>
+
 #include <charconv>
 #include <cmath>
 #include <functional>
 #include <map>
-
-#include <eng/NumberText.h>
 
 #ifndef TILKO_VERSION
 #define TILKO_VERSION "0.0.0"
@@ -97,33 +97,68 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
     // Options that take a value; each setter says whether the value is acceptable, and
     // the message below names the option.
     const std::map<std::string, std::pair<const char*, Setter>> valued = {
-        {"--assets", {"a folder", [&](const std::string& v) { o.assets = v; return !v.empty(); }}},
-        {"--window", {"a size like 1024x768", [&](const std::string& v) {
-             return parseWindow(v, o.windowWidth, o.windowHeight);
-         }}},
-        {"--seed", {"a whole number from 0 to 4294967295", [&](const std::string& v) {
-             uint64_t s = 0;
-             if (!parseUnsigned(v, 0xffffffffu, s)) return false;
-             o.seed = uint32_t(s);
-             return true;
-         }}},
-        {"--script", {"a file name or -", [&](const std::string& v) { o.script = v; return !v.empty(); }}},
-        {"--trace", {"a file name or -", [&](const std::string& v) { o.trace = v; return !v.empty(); }}},
-        {"--seconds", {"a number of seconds from 0 to 86400", [&](const std::string& v) {
-             double s = 0;
-             if (!parseSeconds(v, s) || s < 0 || s > kMaxSeconds) return false;
-             o.seconds = s;
-             return true;
-         }}},
-        {"--screenshots", {"a folder", [&](const std::string& v) { o.screenshots = v; return !v.empty(); }}},
-        {"--publisher", {"a name", [&](const std::string& v) { o.publisher = v; return !v.empty(); }}},
-        {"--video", {"a file name", [&](const std::string& v) { o.video = v; return !v.empty(); }}},
-        {"--monkey", {"a whole number from 0 to 4294967295", [&](const std::string& v) {
-             uint64_t s = 0;
-             if (!parseUnsigned(v, 0xffffffffu, s)) return false;
-             o.monkey = uint32_t(s);
-             return true;
-         }}},
+        {"--assets",
+         {"a folder",
+          [&](const std::string& v) {
+              o.assets = v;
+              return !v.empty();
+          }}},
+        {"--window",
+         {"a size like 1024x768", [&](const std::string& v) { return parseWindow(v, o.windowWidth, o.windowHeight); }}},
+        {"--seed",
+         {"a whole number from 0 to 4294967295",
+          [&](const std::string& v) {
+              uint64_t s = 0;
+              if (!parseUnsigned(v, 0xffffffffu, s)) return false;
+              o.seed = uint32_t(s);
+              return true;
+          }}},
+        {"--script",
+         {"a file name or -",
+          [&](const std::string& v) {
+              o.script = v;
+              return !v.empty();
+          }}},
+        {"--trace",
+         {"a file name or -",
+          [&](const std::string& v) {
+              o.trace = v;
+              return !v.empty();
+          }}},
+        {"--seconds",
+         {"a number of seconds from 0 to 86400",
+          [&](const std::string& v) {
+              double s = 0;
+              if (!parseSeconds(v, s) || s < 0 || s > kMaxSeconds) return false;
+              o.seconds = s;
+              return true;
+          }}},
+        {"--screenshots",
+         {"a folder",
+          [&](const std::string& v) {
+              o.screenshots = v;
+              return !v.empty();
+          }}},
+        {"--publisher",
+         {"a name",
+          [&](const std::string& v) {
+              o.publisher = v;
+              return !v.empty();
+          }}},
+        {"--video",
+         {"a file name",
+          [&](const std::string& v) {
+              o.video = v;
+              return !v.empty();
+          }}},
+        {"--monkey",
+         {"a whole number from 0 to 4294967295",
+          [&](const std::string& v) {
+              uint64_t s = 0;
+              if (!parseUnsigned(v, 0xffffffffu, s)) return false;
+              o.monkey = uint32_t(s);
+              return true;
+          }}},
     };
 
     for (size_t i = 0; i < args.size(); ++i) {

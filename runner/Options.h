@@ -12,11 +12,11 @@ namespace runner {
 
 struct Options {
     bool help = false;
-    bool version = false;                  ///< --version: print the program's name and version
-    bool headless = false;                 ///< --headless: no window, no sound device, fixed 1/60 s frames
-    bool verbose = false;                  ///< --verbose: every log line on standard error, not only warnings
-    std::string assets;                    ///< --assets DIR (empty: the generated placeholder pack)
-    int windowWidth = 1024;                ///< --window WxH, in pixels
+    bool version = false;    ///< --version: print the program's name and version
+    bool headless = false;   ///< --headless: no window, no sound device, fixed 1/60 s frames
+    bool verbose = false;    ///< --verbose: every log line on standard error, not only warnings
+    std::string assets;      ///< --assets DIR (empty: the generated placeholder pack)
+    int windowWidth = 1024;  ///< --window WxH, in pixels
     int windowHeight = 768;
     std::optional<uint32_t> seed;          ///< --seed N (absent: a seed from the clock)
     std::string script;                    ///< --script FILE, "-" for standard input (empty: none)

@@ -1,24 +1,6 @@
 #include "Runner.h"
 
 #include <SDL2/SDL.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <csignal>
-#include <chrono>
-#include <cstdio>
-#include <cstring>
-#include <exception>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <memory>
-#include <sstream>
-
 #include <eng/Audio.h>
 #include <eng/Director.h>
 #include <eng/GLView.h>
@@ -28,20 +10,36 @@
 #include <eng/Renderer.h>
 #include <eng/Texture.h>
 #include <eng/Trace.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "platform/NativeEntry.h"
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
 #include "FingerMarker.h"
 #include "HostLifecycle.h"
 #include "Monkey.h"
+#include "MusicStream.h"
 #include "PackSearch.h"
 #include "Script.h"
-#include "MusicStream.h"
 #include "ScriptPlayer.h"
 #include "TraceWriter.h"
 #include "VideoRecorder.h"
 #include "WindowTouches.h"
 #include "bridge/Settings.h"
 #include "core/AppDelegate.h"
+#include "platform/NativeEntry.h"
 
 namespace runner {
 
@@ -165,8 +163,8 @@ private:
     std::unique_ptr<VideoRecorder> _video;
     std::unique_ptr<eng::Renderer> _videoRenderer;
     std::vector<float> _videoSound;  // one frame of the sound track
-    std::string _failure;  // a fault met during the run (exit status 1)
-    int _screenshots = 0;  // screenshots written
+    std::string _failure;            // a fault met during the run (exit status 1)
+    int _screenshots = 0;            // screenshots written
     bool _started = false;
     WindowTouches _touches;  // the mouse and every finger on a touch screen or touchpad
     std::string _lastError;
@@ -317,7 +315,7 @@ int Session::startGame() {
         _videoRenderer = eng::Renderer::createSoftware(_opt.windowWidth, _opt.windowHeight);
         if (!_videoRenderer) {
             fail("--video: no software renderer of " + std::to_string(_opt.windowWidth) + " x " +
-                    std::to_string(_opt.windowHeight));
+                 std::to_string(_opt.windowHeight));
             return kExitFailure;
         }
         // Music is streamed into the track as it is mixed, so a long piece costs no memory.
@@ -427,27 +425,27 @@ bool Session::windowedFrame() {
     while (SDL_PollEvent(&e)) {
         if (_touches.handle(e, director, _view->getFrameSize())) continue;
         switch (e.type) {
-        case SDL_QUIT:
-            quit = true;
-            break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+            case SDL_QUIT:
                 quit = true;
-            } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                _view->setFrameSize(eng::Size(float(e.window.data1), float(e.window.data2)));
-            } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !_backgrounded) {
-                _backgrounded = true;
-                enterBackground();
-            } else if (e.window.event == SDL_WINDOWEVENT_RESTORED && _backgrounded) {
-                _backgrounded = false;
-                enterForeground();
-            }
-            break;
-        case SDL_KEYDOWN:
-            if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) _view->setFullscreen(!_view->isFullscreen());
-            break;
-        default:
-            break;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    quit = true;
+                } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    _view->setFrameSize(eng::Size(float(e.window.data1), float(e.window.data2)));
+                } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !_backgrounded) {
+                    _backgrounded = true;
+                    enterBackground();
+                } else if (e.window.event == SDL_WINDOWEVENT_RESTORED && _backgrounded) {
+                    _backgrounded = false;
+                    enterForeground();
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) _view->setFullscreen(!_view->isFullscreen());
+                break;
+            default:
+                break;
         }
     }
     if (quit) {
@@ -535,7 +533,8 @@ bool Session::recordFrame() {
     eng::Renderer::FrameView frame;
     const size_t samples = _videoSound.size() / 2;
     eng::AudioEngine::getInstance()->mixSoundTrack(_videoSound.data(), samples);
-    if (!_videoRenderer->peekFrame(frame) || !_video->addFrame(frame) || !_video->addSound(_videoSound.data(), samples)) {
+    if (!_videoRenderer->peekFrame(frame) || !_video->addFrame(frame) ||
+        !_video->addSound(_videoSound.data(), samples)) {
         _failure = "--video: " + (_video->error().empty() ? std::string("no frame to record") : _video->error());
         return false;
     }
@@ -571,8 +570,7 @@ void Session::tellWhereFilesWent() {
     if (!_opt.video.empty()) parts.push_back("the video to " + _opt.video);
     if (parts.empty()) return;
     std::string text = "wrote ";
-    for (size_t i = 0; i < parts.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    for (size_t i = 0; i < parts.size(); ++i) text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
     message(text);
 }
 

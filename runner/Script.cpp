@@ -1,12 +1,12 @@
 #include "Script.h"
 
+#include <eng/NumberText.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
 #include <map>
-
-#include <eng/NumberText.h>
 
 #include "Options.h"
 
@@ -249,95 +249,115 @@ bool parseTouch(LineParser& p, const Args& a, Kind kind) {
 
 const std::map<std::string, CommandForm>& commands() {
     static const std::map<std::string, CommandForm> table = {
-        {"wait", {1, "wait S", [](LineParser& p, const Args& a) {
-             uint64_t n = 0;
-             if (!p.seconds(a[0], n)) return false;
-             p.advance(n);
-             return true;
-         }}},
-        {"frames", {1, "frames N", [](LineParser& p, const Args& a) {
-             uint64_t n = 0;
-             if (!p.frameCount(a[0], n)) return false;
-             p.advance(n);
-             return true;
-         }}},
+        {"wait",
+         {1, "wait S",
+          [](LineParser& p, const Args& a) {
+              uint64_t n = 0;
+              if (!p.seconds(a[0], n)) return false;
+              p.advance(n);
+              return true;
+          }}},
+        {"frames",
+         {1, "frames N",
+          [](LineParser& p, const Args& a) {
+              uint64_t n = 0;
+              if (!p.frameCount(a[0], n)) return false;
+              p.advance(n);
+              return true;
+          }}},
         {"down", {3, "down ID X Y", [](LineParser& p, const Args& a) { return parseTouch(p, a, Kind::Down); }}},
         {"move", {3, "move ID X Y", [](LineParser& p, const Args& a) { return parseTouch(p, a, Kind::Move); }}},
         {"up", {3, "up ID X Y", [](LineParser& p, const Args& a) { return parseTouch(p, a, Kind::Up); }}},
         {"cancel", {3, "cancel ID X Y", [](LineParser& p, const Args& a) { return parseTouch(p, a, Kind::Cancel); }}},
-        {"tap", {2, "tap X Y", [](LineParser& p, const Args& a) {
-             float x = 0, y = 0;
-             if (!p.point(a[0], a[1], x, y)) return false;
-             p.touch(Kind::Down, 0, x, y);
-             p.advance(1);
-             p.touch(Kind::Up, 0, x, y);
-             return true;
-         }}},
-        {"hold", {3, "hold X Y S", [](LineParser& p, const Args& a) {
-             float x = 0, y = 0;
-             uint64_t n = 0;
-             if (!p.point(a[0], a[1], x, y) || !p.seconds(a[2], n)) return false;
-             p.touch(Kind::Down, 0, x, y);
-             p.advance(n);
-             p.touch(Kind::Up, 0, x, y);
-             return true;
-         }}},
-        {"drag", {5, "drag X1 Y1 X2 Y2 S", [](LineParser& p, const Args& a) {
-             float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-             uint64_t n = 0;
-             if (!p.point(a[0], a[1], x1, y1) || !p.point(a[2], a[3], x2, y2) || !p.seconds(a[4], n)) return false;
-             // Spelled out as it plays (ScriptCursor): one action however long the drag.
-             ScriptAction d;
-             d.kind = Kind::Drag;
-             d.x = x1;
-             d.y = y1;
-             d.x2 = x2;
-             d.y2 = y2;
-             d.frames = n;
-             p.add(std::move(d));
-             p.advance(n);
-             return true;
-         }}},
-        {"dump", {0, "dump", [](LineParser& p, const Args&) {
-             ScriptAction s;
-             s.kind = Kind::Dump;
-             p.add(std::move(s));
-             return true;
-         }}},
-        {"screenshot", {1, "screenshot NAME.png", [](LineParser& p, const Args& a) {
-             if (std::string why = screenshotNameProblem(a[0]); !why.empty()) {
-                 p.fail(why);
-                 return false;
-             }
-             ScriptAction s;
-             s.kind = Kind::Screenshot;
-             s.name = a[0];
-             p.add(std::move(s));
-             return true;
-         }}},
-        {"background", {0, "background", [](LineParser& p, const Args&) {
-             ScriptAction s;
-             s.kind = Kind::Background;
-             p.add(std::move(s));
-             return true;
-         }}},
-        {"foreground", {0, "foreground", [](LineParser& p, const Args&) {
-             ScriptAction s;
-             s.kind = Kind::Foreground;
-             p.add(std::move(s));
-             return true;
-         }}},
-        {"image-saved", {1, "image-saved true|false", [](LineParser& p, const Args& a) {
-             if (a[0] != "true" && a[0] != "false") {
-                 p.fail("expected true or false, got " + quoted(a[0]));
-                 return false;
-             }
-             ScriptAction s;
-             s.kind = Kind::ImageSaved;
-             s.saved = a[0] == "true";
-             p.add(std::move(s));
-             return true;
-         }}},
+        {"tap",
+         {2, "tap X Y",
+          [](LineParser& p, const Args& a) {
+              float x = 0, y = 0;
+              if (!p.point(a[0], a[1], x, y)) return false;
+              p.touch(Kind::Down, 0, x, y);
+              p.advance(1);
+              p.touch(Kind::Up, 0, x, y);
+              return true;
+          }}},
+        {"hold",
+         {3, "hold X Y S",
+          [](LineParser& p, const Args& a) {
+              float x = 0, y = 0;
+              uint64_t n = 0;
+              if (!p.point(a[0], a[1], x, y) || !p.seconds(a[2], n)) return false;
+              p.touch(Kind::Down, 0, x, y);
+              p.advance(n);
+              p.touch(Kind::Up, 0, x, y);
+              return true;
+          }}},
+        {"drag",
+         {5, "drag X1 Y1 X2 Y2 S",
+          [](LineParser& p, const Args& a) {
+              float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+              uint64_t n = 0;
+              if (!p.point(a[0], a[1], x1, y1) || !p.point(a[2], a[3], x2, y2) || !p.seconds(a[4], n)) return false;
+              // Spelled out as it plays (ScriptCursor): one action however long the drag.
+              ScriptAction d;
+              d.kind = Kind::Drag;
+              d.x = x1;
+              d.y = y1;
+              d.x2 = x2;
+              d.y2 = y2;
+              d.frames = n;
+              p.add(std::move(d));
+              p.advance(n);
+              return true;
+          }}},
+        {"dump",
+         {0, "dump",
+          [](LineParser& p, const Args&) {
+              ScriptAction s;
+              s.kind = Kind::Dump;
+              p.add(std::move(s));
+              return true;
+          }}},
+        {"screenshot",
+         {1, "screenshot NAME.png",
+          [](LineParser& p, const Args& a) {
+              if (std::string why = screenshotNameProblem(a[0]); !why.empty()) {
+                  p.fail(why);
+                  return false;
+              }
+              ScriptAction s;
+              s.kind = Kind::Screenshot;
+              s.name = a[0];
+              p.add(std::move(s));
+              return true;
+          }}},
+        {"background",
+         {0, "background",
+          [](LineParser& p, const Args&) {
+              ScriptAction s;
+              s.kind = Kind::Background;
+              p.add(std::move(s));
+              return true;
+          }}},
+        {"foreground",
+         {0, "foreground",
+          [](LineParser& p, const Args&) {
+              ScriptAction s;
+              s.kind = Kind::Foreground;
+              p.add(std::move(s));
+              return true;
+          }}},
+        {"image-saved",
+         {1, "image-saved true|false",
+          [](LineParser& p, const Args& a) {
+              if (a[0] != "true" && a[0] != "false") {
+                  p.fail("expected true or false, got " + quoted(a[0]));
+                  return false;
+              }
+              ScriptAction s;
+              s.kind = Kind::ImageSaved;
+              s.saved = a[0] == "true";
+              p.add(std::move(s));
+              return true;
+          }}},
     };
     return table;
 }

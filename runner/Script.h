@@ -25,14 +25,16 @@ struct ScriptAction {
     enum class Kind { Down, Move, Up, Cancel, Dump, Screenshot, Background, Foreground, ImageSaved, Drag };
     Kind kind = Kind::Dump;
     int finger = 0;
-    float x = 0.0f, y = 0.0f;  ///< window points, origin bottom left, y up
+    float x = 0.0f, y = 0.0f;    ///< window points, origin bottom left, y up
     float x2 = 0.0f, y2 = 0.0f;  ///< Drag: where the finger lifts
     uint64_t frames = 0;         ///< Drag: frames from the down to the up
-    std::string name;          ///< Screenshot: the file name inside the screenshots folder
-    bool saved = false;        ///< ImageSaved: what the host reports
-    int line = 0;              ///< script line the action comes from
+    std::string name;            ///< Screenshot: the file name inside the screenshots folder
+    bool saved = false;          ///< ImageSaved: what the host reports
+    int line = 0;                ///< script line the action comes from
 
-    bool isTouch() const { return kind == Kind::Down || kind == Kind::Move || kind == Kind::Up || kind == Kind::Cancel; }
+    bool isTouch() const {
+        return kind == Kind::Down || kind == Kind::Move || kind == Kind::Up || kind == Kind::Cancel;
+    }
 };
 
 struct TimedAction {

@@ -22,10 +22,14 @@ namespace {
 eng::EventDispatcher::Phase phaseOf(ScriptAction::Kind kind) {
     using P = eng::EventDispatcher::Phase;
     switch (kind) {
-    case ScriptAction::Kind::Down: return P::Began;
-    case ScriptAction::Kind::Move: return P::Moved;
-    case ScriptAction::Kind::Up: return P::Ended;
-    default: return P::Cancelled;
+        case ScriptAction::Kind::Down:
+            return P::Began;
+        case ScriptAction::Kind::Move:
+            return P::Moved;
+        case ScriptAction::Kind::Up:
+            return P::Ended;
+        default:
+            return P::Cancelled;
     }
 }
 
@@ -48,34 +52,34 @@ bool ScriptPlayer::runActionsAt(uint64_t step, std::string& error) {
     _cursor.take(step, _due);
     for (const ScriptAction& a : _due) {
         switch (a.kind) {
-        case Kind::Down:
-        case Kind::Move:
-        case Kind::Up:
-        case Kind::Cancel:
-            queueWindowTouch(phaseOf(a.kind), a.finger, a.x, a.y);
-            break;
-        case Kind::Dump:
-            _hooks.dump();
-            break;
-        case Kind::Screenshot: {
-            std::string why = "screenshots are not available";
-            if (!_hooks.screenshot || !_hooks.screenshot(a.name, why)) {
-                error = _script.file + ":" + std::to_string(a.line) + ": screenshot " + a.name + ": " + why;
-                return false;
+            case Kind::Down:
+            case Kind::Move:
+            case Kind::Up:
+            case Kind::Cancel:
+                queueWindowTouch(phaseOf(a.kind), a.finger, a.x, a.y);
+                break;
+            case Kind::Dump:
+                _hooks.dump();
+                break;
+            case Kind::Screenshot: {
+                std::string why = "screenshots are not available";
+                if (!_hooks.screenshot || !_hooks.screenshot(a.name, why)) {
+                    error = _script.file + ":" + std::to_string(a.line) + ": screenshot " + a.name + ": " + why;
+                    return false;
+                }
+                break;
             }
-            break;
-        }
-        case Kind::Background:
-            _hooks.background();
-            break;
-        case Kind::Foreground:
-            _hooks.foreground();
-            break;
-        case Kind::ImageSaved:
-            _hooks.imageSaved(a.saved);
-            break;
-        case Kind::Drag:  // the cursor hands out its touches instead
-            break;
+            case Kind::Background:
+                _hooks.background();
+                break;
+            case Kind::Foreground:
+                _hooks.foreground();
+                break;
+            case Kind::ImageSaved:
+                _hooks.imageSaved(a.saved);
+                break;
+            case Kind::Drag:  // the cursor hands out its touches instead
+                break;
         }
     }
     return true;

@@ -6,11 +6,11 @@
 // frame left.
 #pragma once
 
+#include <eng/Touch.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
-
-#include <eng/Touch.h>
 
 #include "Script.h"
 

@@ -1,12 +1,12 @@
 #include "TraceWriter.h"
 
+#include <eng/NumberText.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-
-#include <eng/NumberText.h>
 
 namespace runner {
 
@@ -41,48 +41,48 @@ void appendString(std::string& out, const std::string& s) {
 
 void appendJson(std::string& out, const Json& value) {
     switch (value.type()) {
-    case Json::value_t::object: {
-        out += '{';
-        bool first = true;
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            if (!first) out += ',';
-            first = false;
-            appendString(out, it.key());
-            out += ':';
-            appendJson(out, it.value());
+        case Json::value_t::object: {
+            out += '{';
+            bool first = true;
+            for (auto it = value.begin(); it != value.end(); ++it) {
+                if (!first) out += ',';
+                first = false;
+                appendString(out, it.key());
+                out += ':';
+                appendJson(out, it.value());
+            }
+            out += '}';
+            break;
         }
-        out += '}';
-        break;
-    }
-    case Json::value_t::array: {
-        out += '[';
-        bool first = true;
-        for (const auto& item : value) {
-            if (!first) out += ',';
-            first = false;
-            appendJson(out, item);
+        case Json::value_t::array: {
+            out += '[';
+            bool first = true;
+            for (const auto& item : value) {
+                if (!first) out += ',';
+                first = false;
+                appendJson(out, item);
+            }
+            out += ']';
+            break;
         }
-        out += ']';
-        break;
-    }
-    case Json::value_t::string:
-        appendString(out, value.get_ref<const std::string&>());
-        break;
-    case Json::value_t::number_float:
-        out += formatNumber(value.get<double>());
-        break;
-    case Json::value_t::number_integer:
-        out += std::to_string(value.get<int64_t>());
-        break;
-    case Json::value_t::number_unsigned:
-        out += std::to_string(value.get<uint64_t>());
-        break;
-    case Json::value_t::boolean:
-        out += value.get<bool>() ? "true" : "false";
-        break;
-    default:  // null, discarded, binary
-        out += "null";
-        break;
+        case Json::value_t::string:
+            appendString(out, value.get_ref<const std::string&>());
+            break;
+        case Json::value_t::number_float:
+            out += formatNumber(value.get<double>());
+            break;
+        case Json::value_t::number_integer:
+            out += std::to_string(value.get<int64_t>());
+            break;
+        case Json::value_t::number_unsigned:
+            out += std::to_string(value.get<uint64_t>());
+            break;
+        case Json::value_t::boolean:
+            out += value.get<bool>() ? "true" : "false";
+            break;
+        default:  // null, discarded, binary
+            out += "null";
+            break;
     }
 }
 

@@ -8,11 +8,11 @@
 // Not-a-number and infinities are written as null.
 #pragma once
 
+#include <eng/Trace.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
-
-#include <eng/Trace.h>
 
 namespace runner {
 

@@ -12,13 +12,13 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <eng/Log.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
 #include <vector>
-
-#include <eng/Log.h>
 
 namespace runner {
 
@@ -163,7 +163,7 @@ struct VideoRecorder::Impl {
             if (rc < 0) return abandon("encoding failed", rc);
             av_packet_rescale_ts(packet, enc->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            rc = av_interleaved_write_frame(out, packet);  // takes the packet's data
+            rc = av_interleaved_write_frame(out, packet);            // takes the packet's data
             if (rc >= 0 && out->pb->error < 0) rc = out->pb->error;  // a buffered write that failed
             if (rc < 0) return abandon("writing " + path + " failed", rc);
         }
@@ -355,8 +355,8 @@ bool VideoRecorder::addSound(const float* stereo, size_t frames) {
 bool VideoRecorder::finish() {
     Impl& m = *_impl;
     if (m.finished || m.failed) return m.error.empty();
-    bool ok = m.drainSound(true) && m.encode(m.sound, m.soundStream, nullptr) &&
-              m.encode(m.video, m.videoStream, nullptr);
+    bool ok =
+        m.drainSound(true) && m.encode(m.sound, m.soundStream, nullptr) && m.encode(m.video, m.videoStream, nullptr);
     if (!ok) return false;  // abandoned: the file is gone
     m.finished = true;
     // The index is written last, and moved to the front (the whole file is rewritten).

@@ -16,13 +16,13 @@
 // lines (standard error only with verbose logging, never the trace).
 #pragma once
 
+#include <eng/Renderer.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <eng/Renderer.h>
 
 namespace runner {
 

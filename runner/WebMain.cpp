@@ -84,7 +84,11 @@ void finish() {
     emscripten_cancel_main_loop();
     // The page reads the status from here too.
     // clang-format off (JavaScript)
-    EM_ASM({ if (typeof Module.onRunDone === 'function') Module.onRunDone($0); }, run.status());
+    EM_ASM(
+        {
+            if (typeof Module.onRunDone == = 'function') Module.onRunDone($0);
+        },
+        run.status());
     // clang-format on
 }
 
@@ -119,11 +123,13 @@ bool liveStep() {
         return false;
     }
     // clang-format off (JavaScript)
-    EM_ASM({
-        const times = Module.frameMs || (Module.frameMs = []);
-        times.push($0);
-        if (times.length > 240) times.shift();
-    }, emscripten_get_now() - start);
+    EM_ASM(
+        {
+            const times = Module.frameMs || (Module.frameMs = []);
+            times.push($0);
+            if (times.length > 240) times.shift();
+        },
+        emscripten_get_now() - start);
     // clang-format on
     if (!g_page->firstFrameShown) {
         g_page->firstFrameShown = true;

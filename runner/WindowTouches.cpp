@@ -16,48 +16,48 @@ int WindowTouches::freeId() const {
 
 bool WindowTouches::handle(const SDL_Event& e, eng::Director* director, eng::Size windowSize) {
     switch (e.type) {
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        if (e.button.which == SDL_TOUCH_MOUSEID) return true;
-        const bool press = e.type == SDL_MOUSEBUTTONDOWN;
-        if (e.button.button == SDL_BUTTON_RIGHT && press)
-            toggleHeldFinger(director, eng::Vec2(float(e.button.x), float(e.button.y)));
-        if (e.button.button != SDL_BUTTON_LEFT) return true;
-        if (press == _mouseDown) return true;  // a press or lift seen twice
-        _mouseDown = press;
-        _mouseAt = eng::Vec2(float(e.button.x), float(e.button.y));
-        director->queueTouch(press ? Phase::Began : Phase::Ended, kMouseId, _mouseAt);
-        return true;
-    }
-    case SDL_MOUSEMOTION:
-        if (e.motion.which == SDL_TOUCH_MOUSEID || !_mouseDown) return true;
-        _mouseAt = eng::Vec2(float(e.motion.x), float(e.motion.y));
-        director->queueTouch(Phase::Moved, kMouseId, _mouseAt);
-        return true;
-    case SDL_FINGERDOWN:
-    case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-        if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return true;
-        const Key key{int64_t(e.tfinger.touchId), int64_t(e.tfinger.fingerId)};
-        const eng::Vec2 at(e.tfinger.x * windowSize.width, e.tfinger.y * windowSize.height);
-        auto it = _fingers.find(key);
-        if (e.type == SDL_FINGERDOWN) {
-            if (it != _fingers.end()) return true;  // already down
-            Finger f{freeId(), at};
-            _fingers.emplace(key, f);
-            director->queueTouch(Phase::Began, f.id, at);
-        } else if (it != _fingers.end()) {
-            it->second.at = at;
-            director->queueTouch(e.type == SDL_FINGERUP ? Phase::Ended : Phase::Moved, it->second.id, at);
-            if (e.type == SDL_FINGERUP) _fingers.erase(it);
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID) return true;
+            const bool press = e.type == SDL_MOUSEBUTTONDOWN;
+            if (e.button.button == SDL_BUTTON_RIGHT && press)
+                toggleHeldFinger(director, eng::Vec2(float(e.button.x), float(e.button.y)));
+            if (e.button.button != SDL_BUTTON_LEFT) return true;
+            if (press == _mouseDown) return true;  // a press or lift seen twice
+            _mouseDown = press;
+            _mouseAt = eng::Vec2(float(e.button.x), float(e.button.y));
+            director->queueTouch(press ? Phase::Began : Phase::Ended, kMouseId, _mouseAt);
+            return true;
         }
-        return true;
-    }
-    case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) cancelAll(director);
-        return false;
-    default:
-        return false;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !_mouseDown) return true;
+            _mouseAt = eng::Vec2(float(e.motion.x), float(e.motion.y));
+            director->queueTouch(Phase::Moved, kMouseId, _mouseAt);
+            return true;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return true;
+            const Key key{int64_t(e.tfinger.touchId), int64_t(e.tfinger.fingerId)};
+            const eng::Vec2 at(e.tfinger.x * windowSize.width, e.tfinger.y * windowSize.height);
+            auto it = _fingers.find(key);
+            if (e.type == SDL_FINGERDOWN) {
+                if (it != _fingers.end()) return true;  // already down
+                Finger f{freeId(), at};
+                _fingers.emplace(key, f);
+                director->queueTouch(Phase::Began, f.id, at);
+            } else if (it != _fingers.end()) {
+                it->second.at = at;
+                director->queueTouch(e.type == SDL_FINGERUP ? Phase::Ended : Phase::Moved, it->second.id, at);
+                if (e.type == SDL_FINGERUP) _fingers.erase(it);
+            }
+            return true;
+        }
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) cancelAll(director);
+            return false;
+        default:
+            return false;
     }
 }
 

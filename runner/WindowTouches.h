@@ -19,13 +19,12 @@
 #pragma once
 
 #include <SDL2/SDL_events.h>
+#include <eng/Director.h>
 
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <utility>
-
-#include <eng/Director.h>
 
 class WindowTouches {
 public:

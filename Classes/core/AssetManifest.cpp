@@ -23,12 +23,12 @@ struct Row {
     const char* name;  // file name, or a printf format with one or two %d, or one %c
     Kind kind;
     const char* group;
-    int w = 0, h = 0;                    // picture size
-    int first = 0, last = 0;             // range of the first number (both 0: a single file)
-    int first2 = 0, last2 = 0;           // range of the second number
-    int (*last2Of)(int) = nullptr;       // end of the second range, by the first number
-    const Size* sizes = nullptr;         // picture size by the first number
-    float max = 0.0f;                    // longest the game plays the clip
+    int w = 0, h = 0;               // picture size
+    int first = 0, last = 0;        // range of the first number (both 0: a single file)
+    int first2 = 0, last2 = 0;      // range of the second number
+    int (*last2Of)(int) = nullptr;  // end of the second range, by the first number
+    const Size* sizes = nullptr;    // picture size by the first number
+    float max = 0.0f;               // longest the game plays the clip
     const SkeletonNeeds* skeleton = nullptr;
     const char* namedBy = nullptr;  // a page named by this atlas or bitmap font
     bool optional = false;
@@ -668,7 +668,9 @@ std::string letterClip(int n) {
     return name;
 }
 
-int traceStrokes(int n) { return n >= tracing::kFirstNumber && n <= tracing::kLastNumber ? tracing::strokeCount[n] : 0; }
+int traceStrokes(int n) {
+    return n >= tracing::kFirstNumber && n <= tracing::kLastNumber ? tracing::strokeCount[n] : 0;
+}
 int tracePieces(int n) { return n >= tracing::kFirstNumber && n <= tracing::kLastNumber ? tracing::pieceCount[n] : 0; }
 
 }  // namespace assets

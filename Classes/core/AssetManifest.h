@@ -159,10 +159,10 @@ inline constexpr const char* kTracingIntroductions[3] = {"", "1_nw_Lets learn to
 /// `maxSeconds` is the shortest time any table gives it, so the pack is made to fit the
 /// game and the audit judges a pack by what the game really plays.
 struct ClipTable {
-    const char* name;                        // the table as the game names it
-    int first, last;                         // the clip numbers the games play
-    std::function<float(int)> seconds;       // the table's length for clip number i
-    std::function<std::string(int)> clip;    // the file of clip number i
+    const char* name;                      // the table as the game names it
+    int first, last;                       // the clip numbers the games play
+    std::function<float(int)> seconds;     // the table's length for clip number i
+    std::function<std::string(int)> clip;  // the file of clip number i
 };
 /// Every duration table of the game, with its clips.
 const std::vector<ClipTable>& clipTables();

@@ -4,7 +4,6 @@
 #include <eng/Animation.h>
 #include <eng/Audio.h>
 #include <eng/Node.h>
-
 #include <eng/Random.h>
 
 #include <cmath>

@@ -8,20 +8,20 @@
 
 class CloseClass;
 
-extern bool isIphone;                 // phone layout switch (true after start-up)
-extern float I5Width;                 // horizontal inset for edge-anchored x positions
-extern int WhichGameMiniGame;         // the mini-game the world map opened (0 none, 1..9)
-extern int WhichNo;                   // the number the counting game works on
-extern int whichCapitalLetter;        // the number the tracing game works on
-extern int TapToCount;                // object-counting scenes built since launch (from 1)
-extern bool CallSoundFirstTime;       // the current game's full introduction was spoken
-extern bool GameInFirstTime;          // second introduction flag (counting, train)
-extern bool FlagForWorld;             // the world map is entered from the title screen
-extern eng::Vec2 worldLastPos;        // the world map's scroll position
-extern bool IsNightView;              // the world map shows its night view
-extern bool IsPopUpScene;             // the parents' gate is open over the title screen
-extern bool IsCheckAns;               // the parents' gate was answered correctly
-extern bool isParentScene;            // the parents' corner is open over the title screen
+extern bool isIphone;            // phone layout switch (true after start-up)
+extern float I5Width;            // horizontal inset for edge-anchored x positions
+extern int WhichGameMiniGame;    // the mini-game the world map opened (0 none, 1..9)
+extern int WhichNo;              // the number the counting game works on
+extern int whichCapitalLetter;   // the number the tracing game works on
+extern int TapToCount;           // object-counting scenes built since launch (from 1)
+extern bool CallSoundFirstTime;  // the current game's full introduction was spoken
+extern bool GameInFirstTime;     // second introduction flag (counting, train)
+extern bool FlagForWorld;        // the world map is entered from the title screen
+extern eng::Vec2 worldLastPos;   // the world map's scroll position
+extern bool IsNightView;         // the world map shows its night view
+extern bool IsPopUpScene;        // the parents' gate is open over the title screen
+extern bool IsCheckAns;          // the parents' gate was answered correctly
+extern bool isParentScene;       // the parents' corner is open over the title screen
 
 // Close controls of the game scenes (not owning; valid while that scene runs).
 extern CloseClass* Close1;   // memory cards

@@ -119,10 +119,10 @@ struct Layout {
     Placed first, second;
 };
 const Layout kLayouts[21] = {
-    {{-1, 0}, {-1, 0}},   {{1, 0}, {-1, 0}},    {{2, 0}, {-1, 0}},    {{3, 0}, {-1, 0}},    {{4, 0}, {-1, 0}},
-    {{5, 0}, {-1, 0}},    {{6, 0}, {-1, 0}},    {{7, 0}, {-1, 0}},    {{8, 0}, {-1, 0}},    {{9, 0}, {-1, 0}},
-    {{1, -86}, {0, 76}},  {{1, -57}, {1, 94}},  {{1, -94}, {2, 73}},  {{1, -76}, {3, 76}},  {{1, -106}, {4, 78}},
-    {{1, -87}, {5, 76}},  {{1, -85}, {6, 78}},  {{1, -89}, {7, 73}},  {{1, -84}, {8, 76}},  {{1, -79}, {9, 83}},
+    {{-1, 0}, {-1, 0}},    {{1, 0}, {-1, 0}},   {{2, 0}, {-1, 0}},   {{3, 0}, {-1, 0}},   {{4, 0}, {-1, 0}},
+    {{5, 0}, {-1, 0}},     {{6, 0}, {-1, 0}},   {{7, 0}, {-1, 0}},   {{8, 0}, {-1, 0}},   {{9, 0}, {-1, 0}},
+    {{1, -86}, {0, 76}},   {{1, -57}, {1, 94}}, {{1, -94}, {2, 73}}, {{1, -76}, {3, 76}}, {{1, -106}, {4, 78}},
+    {{1, -87}, {5, 76}},   {{1, -85}, {6, 78}}, {{1, -89}, {7, 73}}, {{1, -84}, {8, 76}}, {{1, -79}, {9, 83}},
     {{2, -108}, {0, 112}},
 };
 
@@ -230,11 +230,13 @@ int pieceAt(int n, int s, Vec2 p) {
 }
 
 Vec2 designOfPixel(float x, float y) {
-    return Vec2(kArtCentre.x + kArtSqueeze * (x + 0.5f - kArtWidth / 2.0f), kArtCentre.y + kArtHeight / 2.0f - (y + 0.5f));
+    return Vec2(kArtCentre.x + kArtSqueeze * (x + 0.5f - kArtWidth / 2.0f),
+                kArtCentre.y + kArtHeight / 2.0f - (y + 0.5f));
 }
 
 Vec2 pixelOfDesign(Vec2 p) {
-    return Vec2((p.x - kArtCentre.x) / kArtSqueeze + kArtWidth / 2.0f - 0.5f, kArtCentre.y + kArtHeight / 2.0f - p.y - 0.5f);
+    return Vec2((p.x - kArtCentre.x) / kArtSqueeze + kArtWidth / 2.0f - 0.5f,
+                kArtCentre.y + kArtHeight / 2.0f - p.y - 0.5f);
 }
 
 uint64_t artDigest() {

@@ -229,9 +229,9 @@ void AbcWriteCapital::hintAnimation(const std::vector<Vec2>& path) {
     _hintHand->setVisible(true);
     _hintHand->setOpacity(255);
     _hintHand->setPosition(path.front());
-    _hintHand->runAction(RepeatForever::create(Sequence::create(CardinalSplineTo::create(kHintSeconds, path, kHintTension),
-                                                                FadeOut::create(0.1f), Place::create(path.front()),
-                                                                FadeIn::create(0.1f))));
+    _hintHand->runAction(RepeatForever::create(
+        Sequence::create(CardinalSplineTo::create(kHintSeconds, path, kHintTension), FadeOut::create(0.1f),
+                         Place::create(path.front()), FadeIn::create(0.1f))));
 }
 
 Sprite* AbcWriteCapital::getPiece(int k) const { return k >= 1 && k <= pieceCount[_n] ? _pieces[k] : nullptr; }
@@ -345,7 +345,8 @@ void AbcWriteCapital::completeNumber() {
     finalPraisePending = true;
     celebrate();
     if (_n >= 20) {
-        _next->runAction(RepeatForever::create(Sequence::create(ScaleTo::create(0.3f, 1.1f), ScaleTo::create(0.3f, 1.0f))));
+        _next->runAction(
+            RepeatForever::create(Sequence::create(ScaleTo::create(0.3f, 1.1f), ScaleTo::create(0.3f, 1.0f))));
         lastNumberDone = true;
     }
     _back->runAction(Sequence::create(DelayTime::create(kButtonsAfter), Show::create()));
@@ -376,9 +377,9 @@ void AbcWriteCapital::celebrate() {
                                                               JumpBy::create(1.0f, Vec2(0, 0), 30.0f, 4),
                                                               JumpBy::create(1.0f, Vec2(0, 0), 30.0f, 4)));
             default:
-                return RepeatForever::create(Sequence::create(
-                    DelayTime::create(0.5f), ScaleTo::create(0.5f, across, 1.1f),
-                    EaseElasticInOut::create(ScaleTo::create(0.5f, rest, 1.0f), 0.3f)));
+                return RepeatForever::create(
+                    Sequence::create(DelayTime::create(0.5f), ScaleTo::create(0.5f, across, 1.1f),
+                                     EaseElasticInOut::create(ScaleTo::create(0.5f, rest, 1.0f), 0.3f)));
         }
     };
     _outline->runAction(variant());

@@ -130,9 +130,7 @@ bool BallonPop::init() {
 }
 
 // A cancelled touch is a lift: it goes to onTouchesEnded.
-void BallonPop::listenTouches() {
-    frame::listenTouchesOf(this);
-}
+void BallonPop::listenTouches() { frame::listenTouchesOf(this); }
 
 void BallonPop::speakIntroduction() {
     AudioEngine::getInstance()->stopAllEffects();
@@ -328,7 +326,8 @@ void BallonPop::pop(int j) {
     Appreciation();
 
     _mascot->stopAllActions();
-    _mascot->runAction(Sequence::create(DelayTime::create(0.1f), voice::talkFor(_mascot, kTalkAfterPop, "hand_right_3_talk")));
+    _mascot->runAction(
+        Sequence::create(DelayTime::create(0.1f), voice::talkFor(_mascot, kTalkAfterPop, "hand_right_3_talk")));
 
     eng::log("True");
     AddParticle(this, "BallonBlast.plist", b->getPosition(), false, true, kBlastZ);
@@ -345,7 +344,8 @@ void BallonPop::win() {
 
     AudioEngine::getInstance()->stopAllEffects();
     voice::sayCompletion(this, kCompletionAfter);
-    _mascot->runAction(Sequence::create(DelayTime::create(0.1f), voice::talkFor(_mascot, kTalkAfterPop, "hand_right_3_talk")));
+    _mascot->runAction(
+        Sequence::create(DelayTime::create(0.1f), voice::talkFor(_mascot, kTalkAfterPop, "hand_right_3_talk")));
     scheduleOnce([this](float dt) { GameOver(dt); }, kGameOverAfter, "GameOver");
     scheduleOnce([this](float dt) { timerUpdate(dt); }, kHappyAfter, "timerUpdate");
     frame::sayAllComplete(this, kAllCompleteAfter);

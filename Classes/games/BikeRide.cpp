@@ -21,13 +21,13 @@ using namespace eng;
 
 namespace {
 // Drawing order among the scene's children and inside the layers.
-constexpr int kBackZ = 0;      // the sky
-constexpr int kLayerZ = 1;     // mountains, clouds, bushes, trees
-constexpr int kFrontZ = 2;     // road, bike, buttons, number bar
-constexpr int kNumberZ = 50;   // the numbers on the road layer
-constexpr int kSparkZ = 20;    // collection and completion particles
-constexpr int kBoardZ = 999;   // the results board
-constexpr int kHomeZ = 9999;   // the back button's layer
+constexpr int kBackZ = 0;     // the sky
+constexpr int kLayerZ = 1;    // mountains, clouds, bushes, trees
+constexpr int kFrontZ = 2;    // road, bike, buttons, number bar
+constexpr int kNumberZ = 50;  // the numbers on the road layer
+constexpr int kSparkZ = 20;   // collection and completion particles
+constexpr int kBoardZ = 999;  // the results board
+constexpr int kHomeZ = 9999;  // the back button's layer
 constexpr int kCloseZ = 111;
 
 constexpr float kTileHalf = 750.0f;  // tiles are 1500 wide, two of them side by side
@@ -37,7 +37,7 @@ constexpr float kTileWidth = 1500.0f;
 constexpr float kFarSpeed = 4.0f;
 constexpr float kNearSpeed = 8.0f;
 
-constexpr uint8_t kReady = 255;      // a number on its way that can still be collected
+constexpr uint8_t kReady = 255;  // a number on its way that can still be collected
 constexpr uint8_t kCollected = 254;
 
 // The collecting rectangles around a number and around the scooter's front picture.
@@ -74,9 +74,8 @@ const TreeRow kTrees[10] = {
 const Vec2 kBoardPlaces[20] = {
     {288.695f, 539.459f}, {405.190f, 539.459f}, {521.685f, 539.459f}, {637.978f, 539.459f}, {754.675f, 539.459f},
     {288.695f, 436.447f}, {405.430f, 436.447f}, {521.685f, 436.447f}, {638.179f, 436.447f}, {754.636f, 436.447f},
-    {328.770f, 333.434f}, {455.265f, 333.434f}, {591.759f, 333.434f}, {718.735f, 333.434f},
-    {328.770f, 230.421f}, {455.265f, 230.421f}, {591.999f, 230.421f}, {718.255f, 230.421f},
-    {455.265f, 127.409f}, {591.759f, 127.409f},
+    {328.770f, 333.434f}, {455.265f, 333.434f}, {591.759f, 333.434f}, {718.735f, 333.434f}, {328.770f, 230.421f},
+    {455.265f, 230.421f}, {591.999f, 230.421f}, {718.255f, 230.421f}, {455.265f, 127.409f}, {591.759f, 127.409f},
 };
 constexpr Vec2 kBoardParked{512, 55555};
 
@@ -88,7 +87,9 @@ Sprite* addPicture(Node* parent, const std::string& file, Vec2 at, float scale, 
     return s;
 }
 
-Rect around(Vec2 p, const Rect& box) { return Rect(p.x + box.origin.x, p.y + box.origin.y, box.size.width, box.size.height); }
+Rect around(Vec2 p, const Rect& box) {
+    return Rect(p.x + box.origin.x, p.y + box.origin.y, box.size.width, box.size.height);
+}
 
 // Re-adds a sprite to its parent so that it draws as the newest of its z (a recycled tree
 // group stands in front of the older groups, as a freshly created one would).
@@ -122,7 +123,7 @@ bool BikeRide::init() {
     Size win = Director::getInstance()->getWinSize();
     w = win.width;
     h = win.height;
-    _fingers.clear();  // the touch counter starts at 1: no finger down
+    _fingers.clear();              // the touch counter starts at 1: no finger down
     frame::listenTouchesOf(this);  // with its own onTouchesCancelled
 
     addLandscape();
@@ -281,8 +282,7 @@ void BikeRide::CloudMovescall(float) {
     _cloudLayer->addChild(cloud);
     int seconds = random(70, 80);
     // Once its drift is over the cloud is far beyond the left edge and goes away.
-    cloud->runAction(
-        Sequence::create(MoveBy::create(float(seconds), Vec2(-5000 * sx, 0)), RemoveSelf::create()));
+    cloud->runAction(Sequence::create(MoveBy::create(float(seconds), Vec2(-5000 * sx, 0)), RemoveSelf::create()));
 }
 
 // --- numbers ------------------------------------------------------------------------------------
@@ -298,8 +298,8 @@ void BikeRide::MoveAlphabets(float) {
     number->setTag(n);
     number->setPosition(_roadLayer->convertToNodeSpace(r == 1 ? kRoadStart : kAirStart));
     _roadLayer->addChild(number, kNumberZ);
-    number->runAction(RepeatForever::create(Sequence::create(JumpBy::create(0.5f, Vec2(0, 20), 10, 1),
-                                                             JumpBy::create(0.5f, Vec2(0, -20), 10, 1))));
+    number->runAction(RepeatForever::create(
+        Sequence::create(JumpBy::create(0.5f, Vec2(0, 20), 10, 1), JumpBy::create(0.5f, Vec2(0, -20), 10, 1))));
     _numbers[n - 1] = number;
 
     // The bar scrolls so that the slots still to fill come into view.
@@ -344,7 +344,8 @@ void BikeRide::recycleTiles() {
 
 void BikeRide::scroll() {
     for (Layer* far : {_mountainLayer, _bushLayer}) far->setPositionX(far->getPositionX() - kFarSpeed * sx);
-    for (Layer* near : {_treeLayer, _roadLayer, _cloudLayer}) near->setPositionX(near->getPositionX() - kNearSpeed * sx);
+    for (Layer* near : {_treeLayer, _roadLayer, _cloudLayer})
+        near->setPositionX(near->getPositionX() - kNearSpeed * sx);
 }
 
 void BikeRide::collectNumbers() {
@@ -352,8 +353,7 @@ void BikeRide::collectNumbers() {
     for (int n = 1; n <= 20; ++n) {
         Sprite* number = _numbers[n - 1];
         if (!number || number->getOpacity() != kReady) continue;
-        if (around(_roadLayer->convertToWorldSpace(number->getPosition()), kNumberBox).intersectsRect(bike))
-            collect(n);
+        if (around(_roadLayer->convertToWorldSpace(number->getPosition()), kNumberBox).intersectsRect(bike)) collect(n);
     }
 }
 
@@ -431,8 +431,8 @@ bool BikeRide::pressJump(Vec2 p) {
     AudioEngine::getInstance()->playEffect(assets::kJumpSound(random(1, 2)));
     _jumpButton->runAction(Sequence::create(ScaleTo::create(0.3f, 0.97f), ScaleTo::create(0.3f, 1.0f)));
     _jumping = true;
-    _bikeLayer->runAction(Sequence::create(MoveBy::create(0.5f, Vec2(0, kJumpHeight)),
-                                           MoveBy::create(0.5f, Vec2(0, -kJumpHeight))));
+    _bikeLayer->runAction(
+        Sequence::create(MoveBy::create(0.5f, Vec2(0, kJumpHeight)), MoveBy::create(0.5f, Vec2(0, -kJumpHeight))));
     return true;
 }
 

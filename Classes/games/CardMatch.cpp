@@ -6,7 +6,6 @@
 #include <eng/Random.h>
 #include <eng/Skeleton.h>
 
-
 #include "core/AssetManifest.h"
 #include "core/ClipDurations.h"
 #include "core/CustomActions.h"
@@ -21,9 +20,18 @@ using namespace eng;
 
 const Vec2 CardMatch::kSlots[kCards + 1] = {
     {0, 0},
-    {142.128f, 643.932f}, {317.024f, 643.932f}, {497.088f, 643.932f}, {671.984f, 643.932f},
-    {142.128f, 426.797f}, {317.024f, 426.797f}, {497.088f, 426.797f}, {671.984f, 426.797f},
-    {142.128f, 209.662f}, {317.024f, 209.662f}, {497.088f, 209.662f}, {671.984f, 209.662f},
+    {142.128f, 643.932f},
+    {317.024f, 643.932f},
+    {497.088f, 643.932f},
+    {671.984f, 643.932f},
+    {142.128f, 426.797f},
+    {317.024f, 426.797f},
+    {497.088f, 426.797f},
+    {671.984f, 426.797f},
+    {142.128f, 209.662f},
+    {317.024f, 209.662f},
+    {497.088f, 209.662f},
+    {671.984f, 209.662f},
 };
 
 namespace {
@@ -230,7 +238,8 @@ void CardMatch::turn(int i) {
 
     if (openCount <= 1) {  // the first card of a pair says its number
         voice::Clip clip = voice::numberClip(n, CardSundDurationNO);
-        Action* say = Sequence::create(DelayTime::create(kSpeechDelay), SoundAction::create(clip.file, clip.seconds, 0));
+        Action* say =
+            Sequence::create(DelayTime::create(kSpeechDelay), SoundAction::create(clip.file, clip.seconds, 0));
         say->setTag(kNumberClipTag);
         runAction(say);
     }
@@ -270,8 +279,7 @@ void CardMatch::answerMatch() {
     for (int i : {firstIndex, secondIndex}) {
         faces[i]->runAction(
             Sequence::create(ScaleTo::create(kTurnSeconds, 1.05f * sy), ScaleTo::create(kTurnSeconds, sy)));
-        backs[i]->runAction(
-            Sequence::create(DelayTime::create(kTurnSeconds), MoveTo::create(0.001f, kAwayForGood)));
+        backs[i]->runAction(Sequence::create(DelayTime::create(kTurnSeconds), MoveTo::create(0.001f, kAwayForGood)));
     }
     matchCount += 1;
     if (matchCount == kPairs) win();

@@ -45,8 +45,8 @@ void addSwaying(Node* layer, const Swaying& piece, float s) {
     sprite->setPosition(piece.at);
     sprite->setScale(s);
     layer->addChild(sprite, kSceneryZ);
-    sprite->runAction(RepeatForever::create(Sequence::create(RotateBy::create(kSwaySeconds, piece.first),
-                                                             RotateBy::create(kSwaySeconds, -piece.first))));
+    sprite->runAction(RepeatForever::create(
+        Sequence::create(RotateBy::create(kSwaySeconds, piece.first), RotateBy::create(kSwaySeconds, -piece.first))));
 }
 }  // namespace
 

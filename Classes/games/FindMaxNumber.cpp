@@ -146,8 +146,8 @@ bool FindMaxNumber::init() {
 
 void FindMaxNumber::speakOpening() {
     const bool maximum = WhichFindNo == kMaximum;
-    const voice::Clip task = maximum ? voice::Clip{kMaximumClip, kMaximumSeconds}
-                                     : voice::Clip{kMinimumClip, kMinimumSeconds};
+    const voice::Clip task =
+        maximum ? voice::Clip{kMaximumClip, kMaximumSeconds} : voice::Clip{kMinimumClip, kMinimumSeconds};
     if (CallSoundFirstTime) {
         voice::sayClips(this, 0.1f, {task});
         scheduleOnce([this](float dt) { StartTouch(dt); }, task.seconds, "StartTouch");
@@ -261,8 +261,7 @@ void FindMaxNumber::addOverlay() {
 
 // Kept as the game has it: the minimum picture for the maximum task and the other way round.
 void FindMaxNumber::addTaskSign() {
-    const char* file =
-        WhichFindNo == kMaximum ? "touch_max_min_find_minimum.png" : "touch_max_min_find_maximum.png";
+    const char* file = WhichFindNo == kMaximum ? "touch_max_min_find_minimum.png" : "touch_max_min_find_maximum.png";
     _sign = createSprite(_boat, file, Vec2(99, 285), -1, kSceneryZ);
     _sign->setScale(_scale.sx);
 }
@@ -377,8 +376,7 @@ void FindMaxNumber::answerRight(int slot) {
     for (int i = 1; i <= 3; ++i) {
         _shells[i - 1]->runAction(Sequence::create(DelayTime::create(1.7f), Place::create(Vec2(500000, 500000))));
         if (i != slot)
-            _numbers[i - 1]->runAction(
-                Sequence::create(DelayTime::create(1.7f), Place::create(Vec2(500000, 500000))));
+            _numbers[i - 1]->runAction(Sequence::create(DelayTime::create(1.7f), Place::create(Vec2(500000, 500000))));
     }
 }
 

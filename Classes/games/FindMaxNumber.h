@@ -59,8 +59,8 @@ public:
     /// The puzzle: the task, the three numbers shown (slots 1 to 3) and the number to catch.
     struct Puzzle {
         int task = kMaximum;
-        int drawn = 0;                 // the number drawn first, the largest shown
-        std::array<int, 4> slots{};    // slot 4 is drawn but never shown
+        int drawn = 0;               // the number drawn first, the largest shown
+        std::array<int, 4> slots{};  // slot 4 is drawn but never shown
         int target = 0;
     };
     /// Draws the numbers for `task` as the game does (the engine's shared random engine).

@@ -76,8 +76,8 @@ constexpr uint8_t kPressed = 250;
 
 // Home: the pulse and opacity 250, the textures emptied after the click, both introductions
 // to be said again.
-constexpr frame::Leave kHomeLeave{frame::PressMark::Pulse, frame::Purge::AfterClick,
-                                  frame::Introduction::SayBothAgain, kPressed};
+constexpr frame::Leave kHomeLeave{frame::PressMark::Pulse, frame::Purge::AfterClick, frame::Introduction::SayBothAgain,
+                                  kPressed};
 
 FiniteTimeAction* pulse() { return Sequence::create(ScaleTo::create(0.5f, 0.9f), ScaleTo::create(0.5f, 1.0f)); }
 ActionInterval* turnWheel() { return RepeatForever::create(RotateBy::create(kWheelTurnSeconds, -360.0f)); }
@@ -129,8 +129,8 @@ void FindMissingNumber::addTrain() {
     _train = Layer::create();
     _train->setPosition(kTrainStartX, 0);
     addChild(_train, kTrainZ);
-    _train->runAction(Sequence::create(DelayTime::create(kArriveAfter),
-                                       MoveBy::create(kArriveSeconds, Vec2(-2 * kTrainStartX, 0))));
+    _train->runAction(
+        Sequence::create(DelayTime::create(kArriveAfter), MoveBy::create(kArriveSeconds, Vec2(-2 * kTrainStartX, 0))));
 
     const Vec2 at = kTrainAt + Vec2(kTrainStartX, 0);
     _back = createSprite(_train, "find_missing_train_back_fill.png", at, -1, 1);
@@ -139,13 +139,13 @@ void FindMissingNumber::addTrain() {
     smoke->setPositionType(ParticleSystem::PositionType::RELATIVE);  // the smoke travels with the train
 
     const float bigWheelsX[2] = {217.569f, 288.194f};
-    const float smallWheelsX[10] = {378.204f, 452.371f, 537.825f, 611.993f, 697.825f,
+    const float smallWheelsX[10] = {378.204f, 452.371f, 537.825f, 611.993f,  697.825f,
                                     771.993f, 857.825f, 931.993f, 1017.825f, 1091.993f};
     for (int w = 0; w < kWheels; ++w) {
         bool big = w < 2;
         Vec2 p = big ? Vec2(bigWheelsX[w], 175.106f) : Vec2(smallWheelsX[w - 2], 165.106f);
-        _wheels[w] = createSprite(_back, big ? "find_missing_train_wheel_1.png" : "find_missing_train_wheel_2.png", p,
-                                  -1, 1);
+        _wheels[w] =
+            createSprite(_back, big ? "find_missing_train_wheel_1.png" : "find_missing_train_wheel_2.png", p, -1, 1);
         _wheels[w]->setScale(sx);
         _wheels[w]->runAction(turnWheel());
     }
@@ -251,8 +251,8 @@ void FindMissingNumber::TrainTyreStop(float) {
     _mascot->runAction(voice::talkFor(_mascot, task.seconds, "hand_right_22_talk"));
     const float waits[kCards + 1] = {0.0f, 0.3f, 0.5f, 0.7f};
     for (int k = 1; k <= kCards; ++k)
-        _cards[k]->runAction(Sequence::create(
-            DelayTime::create(waits[k]), EaseBackInOut::create(MoveTo::create(0.5f, Vec2(kCardX[k], kRisenY)))));
+        _cards[k]->runAction(Sequence::create(DelayTime::create(waits[k]),
+                                              EaseBackInOut::create(MoveTo::create(0.5f, Vec2(kCardX[k], kRisenY)))));
     _answersOpen = true;
     for (Sprite* wheel : _wheels) wheel->stopAllActions();
 }
@@ -362,7 +362,8 @@ void FindMissingNumber::rightDrop() {
 
     Sprite* number = _numbers[_gap];
     number->setVisible(true);
-    number->runAction(Sequence::create(JumpBy::create(0.5f, Vec2(0, 20), 20, 1), JumpBy::create(0.5f, Vec2(0, -20), 20, 1)));
+    number->runAction(
+        Sequence::create(JumpBy::create(0.5f, Vec2(0, 20), 20, 1), JumpBy::create(0.5f, Vec2(0, -20), 20, 1)));
     _cards[_dragged]->setVisible(false);
     _train->stopAllActions();
 
@@ -380,7 +381,7 @@ void FindMissingNumber::rightDrop() {
 
     frame::sayAllComplete(this, kAllCompleteAfter);
     if (_close)
-        _close->runAction(Sequence::create(DelayTime::create(kOverlayAfter),
-                                           CallFunc::create([this] { frame::hideClose(_close); })));
+        _close->runAction(
+            Sequence::create(DelayTime::create(kOverlayAfter), CallFunc::create([this] { frame::hideClose(_close); })));
     frame::showOverlayAfter(_overlay, kOverlayAfter);
 }

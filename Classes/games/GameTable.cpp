@@ -6,9 +6,9 @@
 #include "games/CardMatch.h"
 #include "games/FindMaxNumber.h"
 #include "games/FindMissingNumber.h"
-#include "games/SelectLetterCapital.h"
 #include "games/NumberCountingScene.h"
 #include "games/ObjectCountingScene.h"
+#include "games/SelectLetterCapital.h"
 #include "games/SelectNoScene.h"
 #include "games/TouchLetter.h"
 

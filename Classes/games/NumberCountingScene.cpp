@@ -52,10 +52,10 @@ constexpr float kFade = 0.5f;
 
 // The overlay's buttons pulse, keep their opacity at 255 and empty the textures after the
 // click; home has both introductions said again.
-constexpr frame::Leave kNextLeave{frame::PressMark::Pulse, frame::Purge::AfterClick, frame::Introduction::Keep,
+constexpr frame::Leave kNextLeave{frame::PressMark::Pulse, frame::Purge::AfterClick, frame::Introduction::Keep, kReady,
+                                  kFade};
+constexpr frame::Leave kHomeLeave{frame::PressMark::Pulse, frame::Purge::AfterClick, frame::Introduction::SayBothAgain,
                                   kReady, kFade};
-constexpr frame::Leave kHomeLeave{frame::PressMark::Pulse, frame::Purge::AfterClick,
-                                  frame::Introduction::SayBothAgain, kReady, kFade};
 
 // After 20 the counting picker comes back; before, the counting game for the next number.
 Scene* sceneAfterNext() { return WhichNo > 20 ? SelectNoScene::createScene() : NumberCountingScene::createScene(); }
@@ -104,8 +104,8 @@ void NumberCountingScene::speakIntroduction() {
     } else {
         CallSoundFirstTime = true;
         runAction(Sequence::create(DelayTime::create(0.1f),
-                                   SoundAction::create(kIntroductions[_intro], SundDurationNOCount[_intro], 0),
-                                   count, object));
+                                   SoundAction::create(kIntroductions[_intro], SundDurationNOCount[_intro], 0), count,
+                                   object));
         scheduleOnce([this](float dt) { IsTouchCheck(dt); }, SundDurationObj[_n] + 1.15f + SundDurationNOCount[_intro],
                      "IsTouchCheck");
     }
@@ -144,7 +144,8 @@ void NumberCountingScene::addMascot() {
     addChild(_mascot, kItemZ, kMascotTag);
     float talk = SundDurationObj[_n] + kCountClipSeconds;
     if (GameInFirstTime) {
-        _mascot->runAction(Sequence::create(DelayTime::create(talk), SetAnimation::create(_mascot, "still_1", true, 0)));
+        _mascot->runAction(
+            Sequence::create(DelayTime::create(talk), SetAnimation::create(_mascot, "still_1", true, 0)));
     } else {
         GameInFirstTime = true;
         _mascot->runAction(Sequence::create(DelayTime::create(SundDurationNOCount[_intro] + talk),
@@ -275,8 +276,9 @@ void NumberCountingScene::update(float) {
     if (!speakPending) return;
     speakPending = false;
     if (tapCount == _n) {
-        voice::sayClips(this, kFinalSpeechDelay,
-                        {{assets::kNumberClip(_n), SundDurationNO[_n]}, {assets::kObjectClip(_n), SundDurationObj[_n]}});
+        voice::sayClips(
+            this, kFinalSpeechDelay,
+            {{assets::kNumberClip(_n), SundDurationNO[_n]}, {assets::kObjectClip(_n), SundDurationObj[_n]}});
         float talk = SundDurationNO[_n] + SundDurationObj[_n] + 0.3f;
         _mascot->stopAllActions();
         _mascot->runAction(voice::talkFor(_mascot, talk));

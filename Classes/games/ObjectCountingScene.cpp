@@ -80,9 +80,15 @@ const Lines kLayout[21] = {
      {250.645f, 3, 302.358f, 84.263f}},
     {{383.431f, 6, 243.210f, 57.029f}, {268.121f, 6, 243.210f, 57.029f}},
     // 13: three lines of three unevenly spaced objects, then four.
-    {{449.344f, 1, 301.611f, 0}, {449.344f, 1, 384.653f, 0}, {449.344f, 1, 473.695f, 0},
-     {389.185f, 1, 301.611f, 0}, {389.185f, 1, 384.653f, 0}, {389.185f, 1, 473.695f, 0},
-     {329.026f, 1, 301.611f, 0}, {329.026f, 1, 384.653f, 0}, {329.026f, 1, 473.695f, 0},
+    {{449.344f, 1, 301.611f, 0},
+     {449.344f, 1, 384.653f, 0},
+     {449.344f, 1, 473.695f, 0},
+     {389.185f, 1, 301.611f, 0},
+     {389.185f, 1, 384.653f, 0},
+     {389.185f, 1, 473.695f, 0},
+     {329.026f, 1, 301.611f, 0},
+     {329.026f, 1, 384.653f, 0},
+     {329.026f, 1, 473.695f, 0},
      {268.867f, 4, 258.589f, 86.042f}},
     {{434.168f, 5, 259.723f, 65.785f}, {343.986f, 4, 285.022f, 65.785f}, {253.804f, 5, 259.723f, 65.785f}},
     {{423.536f, 5, 243.762f, 70.569f}, {347.825f, 5, 243.762f, 70.569f}, {272.114f, 5, 243.762f, 70.569f}},
@@ -172,10 +178,10 @@ bool ObjectCountingScene::init() {
     addChild(_balloon, kLayerZ);
     addAirship();
     addBalloon();
-    _airship->runAction(RepeatForever::create(
-        Sequence::create(MoveBy::create(3.0f, Vec2(20, 0)), MoveBy::create(3.0f, Vec2(-20, 0)))));
-    _balloon->runAction(RepeatForever::create(
-        Sequence::create(MoveBy::create(3.0f, Vec2(0, 20)), MoveBy::create(3.0f, Vec2(0, -20)))));
+    _airship->runAction(
+        RepeatForever::create(Sequence::create(MoveBy::create(3.0f, Vec2(20, 0)), MoveBy::create(3.0f, Vec2(-20, 0)))));
+    _balloon->runAction(
+        RepeatForever::create(Sequence::create(MoveBy::create(3.0f, Vec2(0, 20)), MoveBy::create(3.0f, Vec2(0, -20)))));
 
     chooseCount();
     _numbers = chooseTiles(_count);

@@ -40,7 +40,7 @@ constexpr int kMascotZ = 500;
 constexpr int kMascotTag = 1;
 constexpr Vec2 kMascotAt{130, 80};
 constexpr float kMascotScale = 0.45f;
-constexpr int kTopZ = 50;  // trees and banner
+constexpr int kTopZ = 50;     // trees and banner
 constexpr int kLabelZ = 110;  // the asked number over the banner
 constexpr int kOverlayZ = 555;
 constexpr int kCloseZ = 9999;
@@ -161,8 +161,7 @@ void TouchLetter::addBubbles() {
     for (int k = 1; k <= kAllBubbles; ++k) {
         bool isNumber = k <= kNumberBubbles;
         int number = isNumber ? _numbers[k - 1] : 0;
-        Sprite* bubble =
-            Sprite::create(isNumber ? assets::kTouchNumber(number) : "touch_letter_bubble_1.png");
+        Sprite* bubble = Sprite::create(isNumber ? assets::kTouchNumber(number) : "touch_letter_bubble_1.png");
         bubble->setScale(0.0f);
         bubble->setName(std::to_string(number));
         bubble->setTag(random(1, 8));

@@ -57,7 +57,7 @@ private:
     eng::Sprite* _arrow = nullptr;
     eng::Sprite* _target = nullptr;
     eng::Sprite* _button = nullptr;
-    frame::Drag _drag;  // the button, held by the finger that grabbed it
-    bool _left = false;  // the way out is taken once
+    frame::Drag _drag;               // the button, held by the finger that grabbed it
+    bool _left = false;              // the way out is taken once
     CloseClass** _global = nullptr;  // the game's global that points here
 };

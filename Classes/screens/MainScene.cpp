@@ -74,8 +74,7 @@ bool MainScene::init() {
     return true;
 }
 
-Sprite* MainScene::addSprite(Node* parent, const char* file, Vec2 pos, int z, float scale, Vec2 anchor,
-                             bool visible) {
+Sprite* MainScene::addSprite(Node* parent, const char* file, Vec2 pos, int z, float scale, Vec2 anchor, bool visible) {
     Sprite* s = Sprite::create(file);
     s->setPosition(pos);
     s->setAnchorPoint(anchor);
@@ -110,8 +109,8 @@ void MainScene::buildSprites() {
     _frontWheel = addSprite(_bikeGroup, "bike_ride_main_bike_wheel_1.png", Vec2(226, 94), 50, sy);
     _backWheel = addSprite(_bikeGroup, "bike_ride_main_bike_wheel_2.png", Vec2(168, 94), 50, sy);
     _mascot = addSprite(_bikeGroup, "bike_ride_main_bike_front_3.png", Vec2(195, 168), 50, sy);
-    _mascotOther = addSprite(_bikeGroup, "bike_ride_main_bike_front_1.png", Vec2(195, 168), 50, sy,
-                             Vec2::ANCHOR_MIDDLE, false);
+    _mascotOther =
+        addSprite(_bikeGroup, "bike_ride_main_bike_front_1.png", Vec2(195, 168), 50, sy, Vec2::ANCHOR_MIDDLE, false);
 
     _monkeyOpen = addSprite(this, "monkey_1.png", Vec2(270, 822), 50, sy, top);
     _monkeyShut = addSprite(this, "monkey_2.png", Vec2(270, 822), 50, sy, top, false);
@@ -130,9 +129,9 @@ void blink(Sprite* open, Sprite* shut, float period, FiniteTimeAction* beforeSho
 void MainScene::startIdleLoops() {
     // Title: a wobble, a pause of 3 to 5 s (drawn once), a short pop.
     float d = 3.0f + 2.0f * float(double(random32()) / 4294967296.0);
-    _title->runAction(RepeatForever::create(Sequence::create(
-        SkewBy::create(0.4f, 0, 2), SkewBy::create(0.4f, 0, -2), DelayTime::create(d),
-        ScaleTo::create(0.1f, 1.15f * sx), ScaleTo::create(0.1f, sx))));
+    _title->runAction(RepeatForever::create(Sequence::create(SkewBy::create(0.4f, 0, 2), SkewBy::create(0.4f, 0, -2),
+                                                             DelayTime::create(d), ScaleTo::create(0.1f, 1.15f * sx),
+                                                             ScaleTo::create(0.1f, sx))));
 
     // Play button: every 4 s, two bounces.
     auto bounce = [this]() {
@@ -158,9 +157,7 @@ void MainScene::startIdleLoops() {
     blink(_monkeyOpen, _monkeyShut, 5.0f);
 }
 
-void MainScene::ChangeEyeBlink() {
-    _mascotOther->setTexture(assets::kRideFront(random(1, 2)));
-}
+void MainScene::ChangeEyeBlink() { _mascotOther->setTexture(assets::kRideFront(random(1, 2))); }
 
 bool MainScene::onTouchBegan(Touch* touch) {
     Vec2 p = convertTouchToNodeSpace(touch);
@@ -188,15 +185,14 @@ bool MainScene::onTouchBegan(Touch* touch) {
         audio->playEffect("monkey.WAV");
         _monkeyOpen->setOpacity(kBusy);
         for (Sprite* monkey : {_monkeyOpen, _monkeyShut})
-            monkey->runAction(Sequence::create(
-                ScaleTo::create(0.3f, 1.0f, 0.97f), ScaleTo::create(0.3f, 1.0f, 1.0f), ScaleTo::create(0.3f, 1.0f, 0.97f),
-                ScaleTo::create(0.3f, 1.0f, 1.0f), DelayTime::create(0.3f), backToIdle()));
+            monkey->runAction(Sequence::create(ScaleTo::create(0.3f, 1.0f, 0.97f), ScaleTo::create(0.3f, 1.0f, 1.0f),
+                                               ScaleTo::create(0.3f, 1.0f, 0.97f), ScaleTo::create(0.3f, 1.0f, 1.0f),
+                                               DelayTime::create(0.3f), backToIdle()));
     }
 
     if (_mascot->getBoundingBox().containsPoint(p) && _bikeGroup->getNumberOfRunningActions() == 0) {
         audio->playEffect("tilko_move.mp3");
-        _bikeGroup->runAction(
-            Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)), MoveBy::create(0.5f, Vec2(-10, 0))));
+        _bikeGroup->runAction(Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)), MoveBy::create(0.5f, Vec2(-10, 0))));
         for (Sprite* wheel : {_frontWheel, _backWheel})
             wheel->runAction(Sequence::create(RotateBy::create(0.5f, 10.0f), RotateBy::create(0.5f, -10.0f)));
     }

@@ -64,12 +64,9 @@ const std::vector<Clip> kFirstVisitGroups[3] = {
 
 // Back from a game or a number picker: one of six clips.
 constexpr Clip kReturnClips[6] = {
-    {"Ta-Da I am glad to see you back..mp3", 2.4f},
-    {"Lets go on ride and choose a game for you.mp3", 2.78f},
-    {"Let us try a new game today.mp3", 2.47f},
-    {"Select the game you wish to enjoy.mp3", 2.81f},
-    {"Lets visit my amazing numbers world.mp3", 2.71f},
-    {"Lets play and have fun.mp3", 1.99f},
+    {"Ta-Da I am glad to see you back..mp3", 2.4f},     {"Lets go on ride and choose a game for you.mp3", 2.78f},
+    {"Let us try a new game today.mp3", 2.47f},         {"Select the game you wish to enjoy.mp3", 2.81f},
+    {"Lets visit my amazing numbers world.mp3", 2.71f}, {"Lets play and have fun.mp3", 1.99f},
 };
 
 // --- game entrances ------------------------------------------------------------------------
@@ -235,9 +232,9 @@ void DemoLavelScreen::buildLandscape() {
 void DemoLavelScreen::buildButtons() {
     const float sx = screenScale.x, sy = screenScale.y;
     auto slideIn = [sy](Sprite* arrow) {
-        arrow->runAction(Sequence::create(
-            DelayTime::create(kRideInSeconds),
-            EaseBounceOut::create(MoveTo::create(1.0f, Vec2(arrow->getPositionX(), 248.0f * sy)))));
+        arrow->runAction(
+            Sequence::create(DelayTime::create(kRideInSeconds),
+                             EaseBounceOut::create(MoveTo::create(1.0f, Vec2(arrow->getPositionX(), 248.0f * sy)))));
     };
     nextArrow = addPicture(this, "btn_next.png", Vec2(952.461f * sx + 2.0f * I5Width, -120.0f * sy), 500);
     nextArrow->setScale(sx, sy);

@@ -2,14 +2,13 @@
 // it back: the sky, the music, the street lamps, the houses' windows and the birds change
 // with it. The view lives in IsNightView, so the next map opens in the same one; the sun or
 // moon's node name ("day" / "night") says which way the next switch goes.
-#include "world/DemoLavelScreen.h"
-
 #include <eng/ActionEase.h>
 #include <eng/Actions.h>
 #include <eng/Audio.h>
 
 #include "core/CustomActions.h"
 #include "core/GameState.h"
+#include "world/DemoLavelScreen.h"
 
 using namespace eng;
 
@@ -87,8 +86,10 @@ void DemoLavelScreen::HillsImageChange(float) {
     for (const ViewPicture& item : kViewPictures) {
         Sprite* s = scenery[size_t(item.slot)];
         const bool open = item.dayOpen && s->getName() == "HouseOpen";
-        if (open) s->setTexture(night ? item.nightOpen : item.dayOpen);
-        else s->setTexture(night ? item.night : item.day);
+        if (open)
+            s->setTexture(night ? item.nightOpen : item.dayOpen);
+        else
+            s->setTexture(night ? item.night : item.day);
     }
 }
 

@@ -1,8 +1,6 @@
 // The world map's ambient life: the idle motions of the scenery (set up while the map is
 // built) and the scenery's answers to touches (trees, birds, hens, buildings, house doors,
 // the fountain), with the birds that trees release.
-#include "world/DemoLavelScreen.h"
-
 #include <eng/ActionEase.h>
 #include <eng/Actions.h>
 #include <eng/Animation.h>
@@ -19,6 +17,7 @@
 #include "core/GameState.h"
 #include "core/Helpers.h"
 #include "core/HitDetectHelper.h"
+#include "world/DemoLavelScreen.h"
 
 using namespace eng;
 
@@ -67,7 +66,8 @@ struct Jet {
     const char* file;
     Vec2 at;
 };
-const Jet kJets[3] = {{"Fountain1.plist", {220, 285}}, {"Fountain2.plist", {185, 238}}, {"Fountain3.plist", {260, 238}}};
+const Jet kJets[3] = {
+    {"Fountain1.plist", {220, 285}}, {"Fountain2.plist", {185, 238}}, {"Fountain3.plist", {260, 238}}};
 
 struct Duck {
     int slot;
@@ -95,7 +95,9 @@ constexpr int kBirdChance = 5;      // a bird flies out when a draw of 0..10 giv
 // The buildings that bounce when touched, in the order they are tested.
 constexpr int kBuildings[] = {128, 111, 103, 94, 84, 64, 59, 43};
 
-void addTreeParticle(Node* worldLayer, const char* file, Vec2 at, int z) { AddParticle(worldLayer, file, at, false, true, z); }
+void addTreeParticle(Node* worldLayer, const char* file, Vec2 at, int z) {
+    AddParticle(worldLayer, file, at, false, true, z);
+}
 
 }  // namespace
 
@@ -110,9 +112,9 @@ void DemoLavelScreen::startSlotMotion(int slot) {
             Vec2 centre(cs.width / 2, cs.height / 2);
             createSprite(s, "d_house_1_num.png", centre, 0, 0);
             Sprite* digit = createSprite(s, "d_house_1_num_0.png", centre, 0, 1);
-            digit->runAction(RepeatForever::create(
-                Sequence::create(DelayTime::create(1.0f + 2.0f * unitRandom()),
-                                 Animate::create(frames(assets::kNumberBoardDigit, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0.1f)))));
+            digit->runAction(RepeatForever::create(Sequence::create(
+                DelayTime::create(1.0f + 2.0f * unitRandom()),
+                Animate::create(frames(assets::kNumberBoardDigit, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0.1f)))));
             break;
         }
         case 48:  // the fountain: three jets, off at first
@@ -128,8 +130,8 @@ void DemoLavelScreen::startSlotMotion(int slot) {
         case 61:  // the dog hops and wags
             s->runAction(RepeatForever::create(
                 Sequence::create(DelayTime::create(2.0f), JumpBy::create(1.0f, Vec2(0, 0), 10.0f, 2))));
-            s->runAction(RepeatForever::create(
-                Sequence::create(DelayTime::create(3.0f), Animate::create(frames(assets::kDogFrame, {1, 2, 1}, 0.3f)))));
+            s->runAction(RepeatForever::create(Sequence::create(
+                DelayTime::create(3.0f), Animate::create(frames(assets::kDogFrame, {1, 2, 1}, 0.3f)))));
             break;
         case 66:
         case 67:
@@ -150,7 +152,8 @@ void DemoLavelScreen::startSlotMotion(int slot) {
         case 90:  // its fire bobs with it and flickers
             s->runAction(RepeatForever::create(
                 Sequence::create(MoveBy::create(2.0f, Vec2(0, 10)), MoveBy::create(2.0f, Vec2(0, -10)))));
-            s->runAction(Repeat::create(Animate::create(frames(assets::kBalloonFire, {1, 2, 3, 4, 5}, 0.1f)), kEndless));
+            s->runAction(
+                Repeat::create(Animate::create(frames(assets::kBalloonFire, {1, 2, 3, 4, 5}, 0.1f)), kEndless));
             break;
         case 92:
         case 93:  // the hens peck
@@ -212,8 +215,10 @@ void DemoLavelScreen::startTreeMotions() {
 
 // The idle motion of a tree by its kind: "tree" breathes, "tree2" rocks.
 void DemoLavelScreen::startTreeSway(Sprite* tree, int slot) {
-    if (tree->getName() == "tree") tree->runAction(RepeatForever::create(treeBreath()));
-    else if (tree->getName() == "tree2") tree->runAction(RepeatForever::create(treeRock(slot)));
+    if (tree->getName() == "tree")
+        tree->runAction(RepeatForever::create(treeBreath()));
+    else if (tree->getName() == "tree2")
+        tree->runAction(RepeatForever::create(treeRock(slot)));
 }
 
 // The swing hangs from its position and swings 20 degrees each way.
@@ -308,8 +313,10 @@ void DemoLavelScreen::treeExtra(Sprite* tree, int slot, Vec2 worldPoint) {
     if (slot == kCrownTreeSlot) {
         Vec2 at = tree->getPosition();
         if (!Rect(at.x - 250.0f, at.y + 300.0f, 500.0f, 200.0f).containsPoint(worldPoint)) return;
-        if (random(0, 10) == kBirdChance) birdFly(worldPoint);
-        else addTreeParticle(worldLayer, kDefaultTreeParticle, worldPoint, z);
+        if (random(0, 10) == kBirdChance)
+            birdFly(worldPoint);
+        else
+            addTreeParticle(worldLayer, kDefaultTreeParticle, worldPoint, z);
         return;
     }
     Rect box = tree->getBoundingBox();
@@ -317,8 +324,10 @@ void DemoLavelScreen::treeExtra(Sprite* tree, int slot, Vec2 worldPoint) {
     for (const TreeExtra& extra : kTreeExtras) {
         for (int s : extra.slots) {
             if (s != slot) continue;
-            if (extra.mayReleaseBird && random(0, 10) == kBirdChance) birdFly(c);
-            else addTreeParticle(worldLayer, extra.particle, c, z);
+            if (extra.mayReleaseBird && random(0, 10) == kBirdChance)
+                birdFly(c);
+            else
+                addTreeParticle(worldLayer, extra.particle, c, z);
             return;
         }
     }
@@ -367,12 +376,16 @@ void DemoLavelScreen::toggleHouseDoor(int slot) {
     const bool open = house->getName() == "HouseOpen";
     if (slot == 34) {
         AudioEngine::getInstance()->playEffect("d_house_1.mp3");
-        if (night) house->setTexture(open ? "d_house_1_night_1.png" : "d_house_1_night_2.png");
-        else house->setTexture(open ? "d_house_1_day_1.png" : "d_house_1_day_2.png");
+        if (night)
+            house->setTexture(open ? "d_house_1_night_1.png" : "d_house_1_night_2.png");
+        else
+            house->setTexture(open ? "d_house_1_day_1.png" : "d_house_1_day_2.png");
     } else {
         AudioEngine::getInstance()->playEffect("d_house_2.mp3");
-        if (night) house->setTexture(open ? "d_house_2_2_night.png" : "d_house_2_1_night.png");
-        else house->setTexture(open ? "d_house_2_2_day.png" : "d_house_2_1_day.png");
+        if (night)
+            house->setTexture(open ? "d_house_2_2_night.png" : "d_house_2_1_night.png");
+        else
+            house->setTexture(open ? "d_house_2_2_day.png" : "d_house_2_1_day.png");
     }
     house->setName(open ? "HouseClose" : "HouseOpen");
 }

@@ -2,8 +2,6 @@
 // for each visit. It rides in when the map opens, rides while an arrow is held and parks
 // when the scrolling stops. Two alternative parts ("m_1", "m_2") switch when the
 // greeting is over.
-#include "world/DemoLavelScreen.h"
-
 #include <eng/Actions.h>
 #include <eng/Audio.h>
 #include <eng/Log.h>
@@ -13,6 +11,7 @@
 
 #include "core/CustomActions.h"
 #include "core/Helpers.h"
+#include "world/DemoLavelScreen.h"
 
 using namespace eng;
 
@@ -21,23 +20,38 @@ namespace {
 enum Vehicle { kScooter = 1, kSkateboard = 2, kHelicopter = 3 };
 
 struct VehicleRide {
-    const char* entryAnimation;                 // looping, while riding in
+    const char* entryAnimation;                              // looping, while riding in
     std::vector<std::pair<const char*, float>> entrySounds;  // clips and their lengths, 3.03-3.16 s in all
-    const char* rideAnimation;                  // while an arrow is held
+    const char* rideAnimation;                               // while an arrow is held
     bool rideLoops;
-    const char* rideThen;                       // queued after a played-once ride animation
-    const char* rideSound;                      // looping while an arrow is held
-    const char* parkedAnimation;                // looping, once parked
+    const char* rideThen;         // queued after a played-once ride animation
+    const char* rideSound;        // looping while an arrow is held
+    const char* parkedAnimation;  // looping, once parked
 };
 
 const VehicleRide kVehicles[4] = {
     {},
-    {"scooter", {{"scooter.mp3", 1.01f}, {"scooter.mp3", 1.01f}, {"scooter.mp3", 1.01f}}, "scooter", true, nullptr,
-     "scooter.mp3", "scooter2"},
-    {"skateboard", {{"skateboard.mp3", 1.01f}, {"skateboard.mp3", 1.01f}, {"skateboard.mp3", 1.01f}}, "skateboard",
-     true, nullptr, "skateboard.mp3", "skateboard2"},
-    {"heli2", {{"propeller.mp3", 1.36f}, {"propeller.mp3", 1.36f}, {"propeller.mp3", 0.44f}}, "heli", false, "heli2",
-     "propeller.mp3", "heli3"},
+    {"scooter",
+     {{"scooter.mp3", 1.01f}, {"scooter.mp3", 1.01f}, {"scooter.mp3", 1.01f}},
+     "scooter",
+     true,
+     nullptr,
+     "scooter.mp3",
+     "scooter2"},
+    {"skateboard",
+     {{"skateboard.mp3", 1.01f}, {"skateboard.mp3", 1.01f}, {"skateboard.mp3", 1.01f}},
+     "skateboard",
+     true,
+     nullptr,
+     "skateboard.mp3",
+     "skateboard2"},
+    {"heli2",
+     {{"propeller.mp3", 1.36f}, {"propeller.mp3", 1.36f}, {"propeller.mp3", 0.44f}},
+     "heli",
+     false,
+     "heli2",
+     "propeller.mp3",
+     "heli3"},
 };
 
 constexpr float kMascotScale = 0.3f;

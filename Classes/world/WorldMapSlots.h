@@ -13,10 +13,10 @@ namespace world {
 
 struct SlotRow {
     const char* picture;
-    float x;            // centre x in world points
-    float yFromTop;     // bottom edge, measured down from the top of the world
-    int tag;            // drawing order is 200 - tag
-    const char* name;   // "" for an unnamed slot
+    float x;                 // centre x in world points
+    float yFromTop;          // bottom edge, measured down from the top of the world
+    int tag;                 // drawing order is 200 - tag
+    const char* name;        // "" for an unnamed slot
     bool edgeInset = false;  // stands against the right edge: x moves right by 2 x I5Width
 };
 

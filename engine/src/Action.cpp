@@ -12,9 +12,7 @@ namespace {
 constexpr double kTimeEpsilon = 1e-7;
 }  // namespace
 
-void Action::startWithTarget(Node* target) {
-    _originalTarget = _target = target;
-}
+void Action::startWithTarget(Node* target) { _originalTarget = _target = target; }
 
 void Action::stop() { _target = nullptr; }
 

@@ -12,7 +12,7 @@ namespace eng {
 
 struct ActionManager::Impl {
     struct Entry {
-        Node* target;  // not owned: a node takes its actions with it when it goes (~Node)
+        Node* target;                  // not owned: a node takes its actions with it when it goes (~Node)
         std::vector<Action*> actions;  // retained; null once removed
         bool paused = false;
     };

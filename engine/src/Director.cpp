@@ -131,9 +131,8 @@ void Director::applyPendingScene() {
     }
     _running = incoming;
     const char* name = incoming->getGameLayerName();
-    trace::event("scene", {{"name", name ? name : ""},
-                           {"transition", fade > 0.0f ? "fade" : "none"},
-                           {"duration", fade}});
+    trace::event("scene",
+                 {{"name", name ? name : ""}, {"transition", fade > 0.0f ? "fade" : "none"}, {"duration", fade}});
     incoming->onEnter();
     if (!_fadeOut) incoming->onEnterTransitionDidFinish();
 }

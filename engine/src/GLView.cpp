@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "eng/Log.h"
 #include "WindowSystem.h"
+#include "eng/Log.h"
 
 namespace eng {
 

@@ -138,13 +138,13 @@ double polynomial(double z, const double (&c)[N]) {
 }
 
 // Taylor coefficients: (-1)^n / (2n + 1)!, (-1)^n / (2n)!, 1 / n!.
-constexpr double kSinTerms[] = {-1.0 / 6, 1.0 / 120, -1.0 / 5040, 1.0 / 362880, -1.0 / 39916800,
-                                1.0 / 6227020800, -1.0 / 1307674368000, 1.0 / 355687428096000};
-constexpr double kCosTerms[] = {1.0 / 24, -1.0 / 720, 1.0 / 40320, -1.0 / 3628800, 1.0 / 479001600,
-                                -1.0 / 87178291200, 1.0 / 20922789888000, -1.0 / 6402373705728000};
-constexpr double kExpTerms[] = {1.0, 1.0, 1.0 / 2, 1.0 / 6, 1.0 / 24, 1.0 / 120, 1.0 / 720, 1.0 / 5040,
-                                1.0 / 40320, 1.0 / 362880, 1.0 / 3628800, 1.0 / 39916800,
-                                1.0 / 479001600, 1.0 / 6227020800};
+constexpr double kSinTerms[] = {-1.0 / 6,        1.0 / 120,        -1.0 / 5040,          1.0 / 362880,
+                                -1.0 / 39916800, 1.0 / 6227020800, -1.0 / 1307674368000, 1.0 / 355687428096000};
+constexpr double kCosTerms[] = {1.0 / 24,        -1.0 / 720,         1.0 / 40320,          -1.0 / 3628800,
+                                1.0 / 479001600, -1.0 / 87178291200, 1.0 / 20922789888000, -1.0 / 6402373705728000};
+constexpr double kExpTerms[] = {
+    1.0,        1.0,         1.0 / 2,      1.0 / 6,       1.0 / 24,       1.0 / 120,       1.0 / 720,
+    1.0 / 5040, 1.0 / 40320, 1.0 / 362880, 1.0 / 3628800, 1.0 / 39916800, 1.0 / 479001600, 1.0 / 6227020800};
 // atan u = u - u^3/3 + u^5/5 ...; atanh s = s + s^3/3 + s^5/5 ...
 constexpr double kAtanTerms[] = {-1.0 / 3, 1.0 / 5, -1.0 / 7, 1.0 / 9, -1.0 / 11, 1.0 / 13, -1.0 / 15};
 constexpr double kAtanhTerms[] = {1.0 / 3,  1.0 / 5,  1.0 / 7,  1.0 / 9,  1.0 / 11,
@@ -175,10 +175,14 @@ Angle reduce(float x) {
 
 double sinOf(const Reduced& a) {
     switch (a.quadrant) {
-    case 0: return sinNear(a.r);
-    case 1: return cosNear(a.r);
-    case 2: return -sinNear(a.r);
-    default: return -cosNear(a.r);
+        case 0:
+            return sinNear(a.r);
+        case 1:
+            return cosNear(a.r);
+        case 2:
+            return -sinNear(a.r);
+        default:
+            return -cosNear(a.r);
     }
 }
 

@@ -170,7 +170,7 @@ void Node::addChild(Node* child, int localZOrder) {
     for (const Node* n = this; n; n = n->_parent)
         if (n == child) {
             logAt(LogLevel::Warning, n == this ? "addChild: refused, a node cannot be its own child"
-                          : "addChild: refused, the node is an ancestor of its new parent");
+                                               : "addChild: refused, the node is an ancestor of its new parent");
             return;
         }
     child->retain();
@@ -369,7 +369,8 @@ size_t Node::getNumberOfRunningActions() const {
 // --- scheduling ----------------------------------------------------------------------------------
 
 void Node::scheduleUpdate() {
-    Director::getInstance()->getScheduler()->scheduleUpdate(this, [this](float dt) { update(dt); }, !_running || _held, this);
+    Director::getInstance()->getScheduler()->scheduleUpdate(
+        this, [this](float dt) { update(dt); }, !_running || _held, this);
 }
 
 void Node::unscheduleUpdate() { Director::getInstance()->getScheduler()->unscheduleUpdate(this); }
@@ -379,7 +380,8 @@ void Node::schedule(const SchedulerFunc& func, float interval, const std::string
 }
 
 void Node::schedule(const SchedulerFunc& func, float interval, unsigned repeat, float delay, const std::string& key) {
-    Director::getInstance()->getScheduler()->schedule(this, key, func, interval, repeat, delay, !_running || _held, this);
+    Director::getInstance()->getScheduler()->schedule(this, key, func, interval, repeat, delay, !_running || _held,
+                                                      this);
 }
 
 void Node::scheduleOnce(const SchedulerFunc& func, float delay, const std::string& key) {

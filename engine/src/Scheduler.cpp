@@ -78,8 +78,9 @@ void Scheduler::unscheduleUpdate(void* target) {
 void Scheduler::schedule(void* target, const std::string& key, Func func, float interval, unsigned repeat, float delay,
                          bool paused, Ref* holder) {
     const bool pausedNow = paused || _impl->pausedTargets.count(target) > 0;
-    Impl::Timer fresh{target, key, std::move(func), std::max(0.0, double(interval)), repeat, std::max(0.0, double(delay)),
-                      pausedNow, holder};
+    Impl::Timer fresh{
+        target,    key,   std::move(func), std::max(0.0, double(interval)), repeat, std::max(0.0, double(delay)),
+        pausedNow, holder};
     for (auto& t : _impl->timers) {
         if (t.target == target && t.key == key && !t.removed) {
             // Scheduling a key again replaces it: the new callback, interval, repeat and

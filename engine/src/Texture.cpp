@@ -1,7 +1,5 @@
 #include "eng/Texture.h"
 
-#include "eng/AssetFiles.h"
-
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -10,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "eng/AssetFiles.h"
 #include "eng/Log.h"
 #include "eng/Trace.h"
 
@@ -161,10 +160,16 @@ uint32_t bigEndian32(const uint8_t* p) {
 // The colour types of a PNG header with the bit depths each allows.
 bool validPngDepth(uint8_t colourType, uint8_t depth) {
     switch (colourType) {
-        case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;  // grey
-        case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;                // palette
-        case 2: case 4: case 6: return depth == 8 || depth == 16;                           // RGB, grey+alpha, RGBA
-        default: return false;
+        case 0:
+            return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;  // grey
+        case 3:
+            return depth == 1 || depth == 2 || depth == 4 || depth == 8;  // palette
+        case 2:
+        case 4:
+        case 6:
+            return depth == 8 || depth == 16;  // RGB, grey+alpha, RGBA
+        default:
+            return false;
     }
 }
 }  // namespace
@@ -277,8 +282,9 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     }
     if (!tex) {
         const bool refused = error.rfind("refused", 0) == 0;
-        logOnce("picture:" + file, "picture " + file + ": " +
-                                       (refused ? error : "cannot load (" + (error.empty() ? "bad size" : error) + ")"));
+        logOnce("picture:" + file,
+                "picture " + file + ": " +
+                    (refused ? error : "cannot load (" + (error.empty() ? "bad size" : error) + ")"));
         _missing.insert(file);
         return nullptr;
     }

@@ -147,9 +147,8 @@ void EventDispatcher::dispatchTouch(Phase phase, int id, const Vec2& viewPoint, 
             uint32_t number = 0;
             if (n && d.listeners[i]->_registered && n->drawingNumber(d.pass, number)) order.emplace_back(number, i);
         }
-        std::sort(order.begin(), order.end(), [](auto& a, auto& b) {
-            return a.first != b.first ? a.first > b.first : a.second > b.second;
-        });
+        std::sort(order.begin(), order.end(),
+                  [](auto& a, auto& b) { return a.first != b.first ? a.first > b.first : a.second > b.second; });
         std::vector<RefPtr<EventListenerTouchOneByOne>> asked;
         asked.swap(d.asked);
         asked.clear();
@@ -184,10 +183,17 @@ void EventDispatcher::dispatchTouch(Phase phase, int id, const Vec2& viewPoint, 
         if (!Impl::live(l.get())) continue;
         RefPtr<Node> keep(l->getNode());  // a handler may remove its own node
         switch (phase) {
-            case Phase::Moved: if (l->onTouchMoved) l->onTouchMoved(touch.get()); break;
-            case Phase::Ended: if (l->onTouchEnded) l->onTouchEnded(touch.get()); break;
-            case Phase::Cancelled: if (l->onTouchCancelled) l->onTouchCancelled(touch.get()); break;
-            default: break;
+            case Phase::Moved:
+                if (l->onTouchMoved) l->onTouchMoved(touch.get());
+                break;
+            case Phase::Ended:
+                if (l->onTouchEnded) l->onTouchEnded(touch.get());
+                break;
+            case Phase::Cancelled:
+                if (l->onTouchCancelled) l->onTouchCancelled(touch.get());
+                break;
+            default:
+                break;
         }
     }
     --d.dispatching;

@@ -22,8 +22,7 @@ Window windowProperty(Display* d, Window of, Atom property) {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     Window named = None;
-    if (XGetWindowProperty(d, of, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
-            Success &&
+    if (XGetWindowProperty(d, of, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
         data && type == XA_WINDOW && format == 32 && count == 1)
         named = *reinterpret_cast<Window*>(data);
     if (data) XFree(data);

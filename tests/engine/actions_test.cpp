@@ -3,13 +3,13 @@
 //
 // An action run from test code takes its first step (progress 0) in the next frame, so after
 // frames(1 + k) it has run k/60 s.
-#include "TestSupport.h"
-
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "TestSupport.h"
 
 using namespace eng;
 
@@ -139,21 +139,34 @@ TEST_F(ActionsTest, IntervalActionsReachHalfwayAndExactlyTheirGoal) {
     auto x = [](Node* n) { return n->getPositionX(); };
     auto y = [](Node* n) { return n->getPositionY(); };
     const PropertyCase cases[] = {
-        {"MoveBy", [](Node* n) { n->setPosition(10, 20); }, [] { return MoveBy::create(1, Vec2(100, -40)); }, x, 60, 110},
-        {"MoveTo", [](Node* n) { n->setPosition(10, 20); }, [] { return MoveTo::create(1, Vec2(0.3f, 7)); }, y, 13.5f, 7},
-        {"ScaleTo", [](Node* n) { n->setScale(2); }, [] { return ScaleTo::create(1, 0.1f); }, [](Node* n) { return n->getScaleY(); }, 1.05f, 0.1f},
-        {"ScaleTo per axis", nullptr, [] { return ScaleTo::create(1, -0.7f, 0.7f); }, [](Node* n) { return n->getScaleX(); }, 0.15f, -0.7f},
-        {"ScaleBy", [](Node* n) { n->setScale(2, 4); }, [] { return ScaleBy::create(1, 0.5f, 3); }, [](Node* n) { return n->getScaleY(); }, 8, 12},
-        {"RotateBy", [](Node* n) { n->setRotation(30); }, [] { return RotateBy::create(1, -5); }, [](Node* n) { return n->getRotation(); }, 27.5f, 25},
-        {"RotateBy per axis", nullptr, [] { return RotateBy::create(1, 10, 20); }, [](Node* n) { return n->getRotationSkewY(); }, 10, 20},
-        {"SkewBy", [](Node* n) { n->setSkewY(1); }, [] { return SkewBy::create(1, 0, 2); }, [](Node* n) { return n->getSkewY(); }, 2, 3},
+        {"MoveBy", [](Node* n) { n->setPosition(10, 20); }, [] { return MoveBy::create(1, Vec2(100, -40)); }, x, 60,
+         110},
+        {"MoveTo", [](Node* n) { n->setPosition(10, 20); }, [] { return MoveTo::create(1, Vec2(0.3f, 7)); }, y, 13.5f,
+         7},
+        {"ScaleTo", [](Node* n) { n->setScale(2); }, [] { return ScaleTo::create(1, 0.1f); },
+         [](Node* n) { return n->getScaleY(); }, 1.05f, 0.1f},
+        {"ScaleTo per axis", nullptr, [] { return ScaleTo::create(1, -0.7f, 0.7f); },
+         [](Node* n) { return n->getScaleX(); }, 0.15f, -0.7f},
+        {"ScaleBy", [](Node* n) { n->setScale(2, 4); }, [] { return ScaleBy::create(1, 0.5f, 3); },
+         [](Node* n) { return n->getScaleY(); }, 8, 12},
+        {"RotateBy", [](Node* n) { n->setRotation(30); }, [] { return RotateBy::create(1, -5); },
+         [](Node* n) { return n->getRotation(); }, 27.5f, 25},
+        {"RotateBy per axis", nullptr, [] { return RotateBy::create(1, 10, 20); },
+         [](Node* n) { return n->getRotationSkewY(); }, 10, 20},
+        {"SkewBy", [](Node* n) { n->setSkewY(1); }, [] { return SkewBy::create(1, 0, 2); },
+         [](Node* n) { return n->getSkewY(); }, 2, 3},
         {"SkewTo", nullptr, [] { return SkewTo::create(1, 8, 0); }, [](Node* n) { return n->getSkewX(); }, 4, 8},
-        {"FadeTo", [](Node* n) { n->setOpacity(55); }, [] { return FadeTo::create(1, 255); }, [](Node* n) { return float(n->getOpacity()); }, 155, 255},
+        {"FadeTo", [](Node* n) { n->setOpacity(55); }, [] { return FadeTo::create(1, 255); },
+         [](Node* n) { return float(n->getOpacity()); }, 155, 255},
         {"FadeOut", nullptr, [] { return FadeOut::create(1); }, [](Node* n) { return float(n->getOpacity()); }, 128, 0},
-        {"FadeIn", [](Node* n) { n->setOpacity(0); }, [] { return FadeIn::create(1); }, [](Node* n) { return float(n->getOpacity()); }, 128, 255},
-        {"JumpBy one hop is at its top halfway", nullptr, [] { return JumpBy::create(1, Vec2(100, 0), 50, 1); }, y, 50, 0},
-        {"JumpBy two hops touch down halfway", nullptr, [] { return JumpBy::create(1, Vec2(100, 10), 30, 2); }, y, 5, 10},
-        {"JumpTo", [](Node* n) { n->setPosition(40, 0); }, [] { return JumpTo::create(1, Vec2(0, 0), 10, 1); }, x, 20, 0},
+        {"FadeIn", [](Node* n) { n->setOpacity(0); }, [] { return FadeIn::create(1); },
+         [](Node* n) { return float(n->getOpacity()); }, 128, 255},
+        {"JumpBy one hop is at its top halfway", nullptr, [] { return JumpBy::create(1, Vec2(100, 0), 50, 1); }, y, 50,
+         0},
+        {"JumpBy two hops touch down halfway", nullptr, [] { return JumpBy::create(1, Vec2(100, 10), 30, 2); }, y, 5,
+         10},
+        {"JumpTo", [](Node* n) { n->setPosition(40, 0); }, [] { return JumpTo::create(1, Vec2(0, 0), 10, 1); }, x, 20,
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -293,7 +306,8 @@ TEST_F(ActionsTest, InstantActionsDoTheirWorkInTheFrameTheyAreReached) {
 TEST_F(ActionsTest, RemoveSelfEndsTheSequenceItStandsIn) {
     RefPtr<Node> keep(node);  // the scene lets go of it
     bool after = false;
-    node->runAction(Sequence::create(DelayTime::create(0.1f), RemoveSelf::create(), CallFunc::create([&] { after = true; })));
+    node->runAction(
+        Sequence::create(DelayTime::create(0.1f), RemoveSelf::create(), CallFunc::create([&] { after = true; })));
     frames(7);
     EXPECT_EQ(node->getParent(), nullptr);
     frames(2);
@@ -324,10 +338,10 @@ TEST_F(ActionsTest, SequenceStartsStopsAndRunsZeroTimeStepsOnceWhenReached) {
                                      Probe::create("B", 0.5f, &journal), z("Z3"), z("Z4")));
     frames(62);
     std::vector<std::string> expected = {
-        "1 Z0 start", "1 Z0 1",   "1 Z0 stop",  "1 A start",  "1 A 0",      "31 A 1",     "31 A stop",
-        "31 Z1 start", "31 Z1 1", "31 Z1 stop", "31 call",    "31 Z2 start", "31 Z2 1",   "31 Z2 stop",
-        "31 B start", "61 B 1",     "61 B stop",  "61 Z3 start", "61 Z3 1",   "61 Z3 stop",
-        "61 Z4 start", "61 Z4 1", "61 Z4 stop",
+        "1 Z0 start", "1 Z0 1",      "1 Z0 stop",   "1 A start",  "1 A 0",      "31 A 1",
+        "31 A stop",  "31 Z1 start", "31 Z1 1",     "31 Z1 stop", "31 call",    "31 Z2 start",
+        "31 Z2 1",    "31 Z2 stop",  "31 B start",  "61 B 1",     "61 B stop",  "61 Z3 start",
+        "61 Z3 1",    "61 Z3 stop",  "61 Z4 start", "61 Z4 1",    "61 Z4 stop",
     };
     EXPECT_EQ(journal.milestones(), expected);
     EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
@@ -356,7 +370,9 @@ TEST_F(ActionsTest, SequenceCarriesTimeOverIntoTheNextStep) {
 TEST_F(ActionsTest, SequenceOfOneAndSequenceFromAList) {
     runFor(Sequence::create(MoveBy::create(0.5f, Vec2(10, 0))), 0.5);
     EXPECT_EQ(node->getPosition(), Vec2(10, 0));
-    runFor(Sequence::create(std::vector<FiniteTimeAction*>{MoveBy::create(0.25f, Vec2(0, 5)), MoveBy::create(0.25f, Vec2(0, 5))}), 0.5);
+    runFor(Sequence::create(
+               std::vector<FiniteTimeAction*>{MoveBy::create(0.25f, Vec2(0, 5)), MoveBy::create(0.25f, Vec2(0, 5))}),
+           0.5);
     EXPECT_EQ(node->getPosition(), Vec2(10, 10));
     bool ran = false;
     runFor(Sequence::create(), 0);  // empty: takes no time, does nothing
@@ -371,8 +387,8 @@ TEST_F(ActionsTest, SpawnStartsAllTogetherAndStopsEachWhenItFinishes) {
                                   Probe::create("Z", 0, &journal), move));  // the same move twice runs twice
     frames(62);
     std::vector<std::string> expected = {
-        "1 A start", "1 B start", "1 Z start", "1 A 0",   "1 B 0",  "1 Z 1",
-        "1 Z stop",  "31 A 1",    "31 A stop", "61 B 1",  "61 B stop",
+        "1 A start", "1 B start", "1 Z start", "1 A 0",  "1 B 0",     "1 Z 1",
+        "1 Z stop",  "31 A 1",    "31 A stop", "61 B 1", "61 B stop",
     };
     EXPECT_EQ(journal.milestones(), expected);
     EXPECT_EQ(node->getPosition(), Vec2(200, 0));
@@ -380,12 +396,17 @@ TEST_F(ActionsTest, SpawnStartsAllTogetherAndStopsEachWhenItFinishes) {
 
 TEST_F(ActionsTest, StoppingACompositeEarlyStopsTheChildRunningNow) {
     const std::pair<const char*, std::function<Action*(FiniteTimeAction*)>> cases[] = {
-        {"Sequence", [](FiniteTimeAction* p) { return Sequence::create(DelayTime::create(0.1f), p, DelayTime::create(1)); }},
+        {"Sequence",
+         [](FiniteTimeAction* p) { return Sequence::create(DelayTime::create(0.1f), p, DelayTime::create(1)); }},
         {"Spawn", [](FiniteTimeAction* p) { return Spawn::create(p, DelayTime::create(2)); }},
         {"Repeat", [](FiniteTimeAction* p) { return Repeat::create(Sequence::create(p), 3); }},
         {"RepeatForever", [](FiniteTimeAction* p) { return RepeatForever::create(p); }},
-        {"eased Sequence", [](FiniteTimeAction* p) { return EaseBackInOut::create(Sequence::create(DelayTime::create(0.1f), p)); }},
-        {"nested", [](FiniteTimeAction* p) { return Sequence::create(Repeat::create(Spawn::create(p), 2), DelayTime::create(1)); }},
+        {"eased Sequence",
+         [](FiniteTimeAction* p) { return EaseBackInOut::create(Sequence::create(DelayTime::create(0.1f), p)); }},
+        {"nested",
+         [](FiniteTimeAction* p) {
+             return Sequence::create(Repeat::create(Spawn::create(p), 2), DelayTime::create(1));
+         }},
     };
     for (const auto& [name, make] : cases) {
         SCOPED_TRACE(name);
@@ -402,7 +423,8 @@ TEST_F(ActionsTest, StoppingACompositeEarlyStopsTheChildRunningNow) {
 }
 
 TEST_F(ActionsTest, RunningActionCountCountsTopLevelActionsOnly) {
-    node->runAction(Sequence::create(DelayTime::create(0.5f), Spawn::create(DelayTime::create(0.5f), DelayTime::create(0.2f))));
+    node->runAction(
+        Sequence::create(DelayTime::create(0.5f), Spawn::create(DelayTime::create(0.5f), DelayTime::create(0.2f))));
     node->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0.1f), DelayTime::create(0.1f))));
     node->runAction(MoveBy::create(0.25f, Vec2(1, 1)));
     frames(1);
@@ -416,7 +438,8 @@ TEST_F(ActionsTest, RunningActionCountCountsTopLevelActionsOnly) {
 // --- repeats ----------------------------------------------------------------------------------------
 
 TEST_F(ActionsTest, RepeatRestartsItsActionEveryRound) {
-    node->runAction(Repeat::create(Sequence::create(Probe::create("P", 0.25f, &journal), MoveBy::create(0.25f, Vec2(10, 0))), 3));
+    node->runAction(
+        Repeat::create(Sequence::create(Probe::create("P", 0.25f, &journal), MoveBy::create(0.25f, Vec2(10, 0))), 3));
     frames(92);
     std::vector<std::string> starts, stops;
     for (const auto& l : journal.lines) {
@@ -441,7 +464,8 @@ TEST_F(ActionsTest, RepeatOfZeroTimeStepsRunsAtOnceAndZeroRoundsDoNothing) {
 TEST_F(ActionsTest, HugeRepeatCountsRunForEverInPracticeWithoutLosingTime) {
     // 4294967295 rounds of 0.1 s: still running after hours, one call every 6 frames to the frame.
     int calls = 0;
-    auto* r = Repeat::create(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { ++calls; })), 4294967295u);
+    auto* r =
+        Repeat::create(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { ++calls; })), 4294967295u);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->getTimes(), 4294967295u);
     EXPECT_GT(r->getDuration(), 4.0e8f);
@@ -463,7 +487,8 @@ TEST_F(ActionsTest, HugeRepeatCountsRunForEverInPracticeWithoutLosingTime) {
 
 TEST_F(ActionsTest, RepeatForeverCarriesOvershootAndRunsZeroTimeRoundsOnceAFrame) {
     int rounds = 0;
-    node->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0.11f), CallFunc::create([&] { ++rounds; }))));
+    node->runAction(
+        RepeatForever::create(Sequence::create(DelayTime::create(0.11f), CallFunc::create([&] { ++rounds; }))));
     frames(1 + 132);  // 2.2 s
     EXPECT_EQ(rounds, 20);
 
@@ -481,8 +506,8 @@ TEST_F(ActionsTest, RepeatForeverCarriesOvershootAndRunsZeroTimeRoundsOnceAFrame
 
 TEST_F(ActionsTest, ReverseUndoesAndCloneRepeats) {
     RefPtr<Sequence> there = Sequence::create(MoveBy::create(0.5f, Vec2(30, 10)), ScaleBy::create(0.25f, 2, 4),
-                                   Spawn::create(RotateBy::create(0.5f, 45), SkewBy::create(0.25f, 3, 0)),
-                                   JumpBy::create(0.25f, Vec2(5, 0), 10, 2));
+                                              Spawn::create(RotateBy::create(0.5f, 45), SkewBy::create(0.25f, 3, 0)),
+                                              JumpBy::create(0.25f, Vec2(5, 0), 10, 2));
     RefPtr<Action> back(there->reverse());
     ASSERT_NE(back, nullptr);
     Node* twin = Node::create();
@@ -552,8 +577,7 @@ TEST_F(ActionsTest, EasingCurvesStartAtZeroEndAtOneAndHaveTheirShape) {
     EXPECT_NEAR(ease::bounceOut(1.0f / 2.75f), 1.0f, 1e-5f);
     EXPECT_NEAR(ease::bounceOut(0.5f), 0.765625f, 1e-5f);
     EXPECT_NEAR(ease::bounceIn(0.5f), 1.0f - 0.765625f, 1e-5f);
-    for (auto f : {ease::backInOut, ease::sineInOut, ease::bounceInOut})
-        EXPECT_NEAR(f(0.5f), 0.5f, 1e-5f);
+    for (auto f : {ease::backInOut, ease::sineInOut, ease::bounceInOut}) EXPECT_NEAR(f(0.5f), 0.5f, 1e-5f);
     EXPECT_NEAR(ease::elasticInOut(0.5f, 0.3f), 0.5f, 1e-5f);
     EXPECT_NE(ease::elasticInOut(0.3f, 0.3f), ease::elasticInOut(0.3f, 0.6f));
     EXPECT_NEAR(ease::in(0.5f, 3), 0.125f, 1e-6f);
@@ -564,7 +588,8 @@ TEST_F(ActionsTest, EasedActionsOvershootAndStillLandOnTheirGoal) {
     // The game's tile throw: scale and move at once under back-in-out easing.
     node->setPosition(638, 191);
     node->setScale(0);
-    node->runAction(EaseBackInOut::create(Spawn::create(ScaleTo::create(0.5f, 1), MoveTo::create(0.5f, Vec2(218, 190)))));
+    node->runAction(
+        EaseBackInOut::create(Spawn::create(ScaleTo::create(0.5f, 1), MoveTo::create(0.5f, Vec2(218, 190)))));
     float minX = 1e9f, maxScale = 0;
     for (int i = 0; i < 31; ++i) {
         frames(1);
@@ -595,9 +620,8 @@ TEST_F(ActionsTest, EasedActionsOvershootAndStillLandOnTheirGoal) {
 
 TEST_F(ActionsTest, EasingASequenceBendsItsTimeAndRunsItsCallsOnce) {
     int calls = 0;
-    node->runAction(EaseBounceOut::create(Sequence::create(MoveBy::create(0.5f, Vec2(100, 0)),
-                                                           CallFunc::create([&] { ++calls; }),
-                                                           MoveBy::create(0.5f, Vec2(0, 100)))));
+    node->runAction(EaseBounceOut::create(Sequence::create(
+        MoveBy::create(0.5f, Vec2(100, 0)), CallFunc::create([&] { ++calls; }), MoveBy::create(0.5f, Vec2(0, 100)))));
     frames(16);  // eased time is well past a quarter already
     EXPECT_GT(node->getPositionX(), 25.0f + 5.0f);
     frames(46);
@@ -608,7 +632,8 @@ TEST_F(ActionsTest, EasingASequenceBendsItsTimeAndRunsItsCallsOnce) {
     // The last step follows the overshoot of the curve and still ends on its goal.
     Node* n = Node::create();
     scene->addChild(n);
-    n->runAction(EaseBackOut::create(Sequence::create(MoveBy::create(0.5f, Vec2(100, 0)), MoveBy::create(0.5f, Vec2(0, 100)))));
+    n->runAction(
+        EaseBackOut::create(Sequence::create(MoveBy::create(0.5f, Vec2(100, 0)), MoveBy::create(0.5f, Vec2(0, 100)))));
     float maxY = 0;
     for (int i = 0; i < 61; ++i) {
         frames(1);
@@ -677,7 +702,8 @@ TEST_F(AnimateTest, FramesShowForTheirDelayAndTheLastStays) {
 TEST_F(AnimateTest, RestoresTheOriginalFrameAtTheEndAndWhenStoppedEarly) {
     auto a = threeFrames(0.1f);
     a->setRestoreOriginalFrame(true);
-    sprite->runAction(Sequence::create(Animate::create(a.get()), CallFunc::create([&] { journal.add(sprite->getTextureName()); })));
+    sprite->runAction(
+        Sequence::create(Animate::create(a.get()), CallFunc::create([&] { journal.add(sprite->getTextureName()); })));
     frames(10);
     EXPECT_EQ(sprite->getTextureName(), "f2.png");
     frames(25);
@@ -768,8 +794,8 @@ TEST_F(ActionsTest, CardinalSplinePassesThroughItsPoints) {
 TEST_F(ActionsTest, HintLoopFollowsThePathAgainEveryRound) {
     // The tracing hint: follow the path, fade out, jump back to the start, fade in, for ever.
     const std::vector<Vec2> path = {{10, 10}, {60, 10}, {60, 80}};
-    node->runAction(RepeatForever::create(Sequence::create(CardinalSplineTo::create(2, path, 1.0f), FadeOut::create(0.1f),
-                                                           Place::create(path[0]), FadeIn::create(0.1f))));
+    node->runAction(RepeatForever::create(Sequence::create(
+        CardinalSplineTo::create(2, path, 1.0f), FadeOut::create(0.1f), Place::create(path[0]), FadeIn::create(0.1f))));
     frames(1 + 120);
     EXPECT_EQ(node->getPosition(), Vec2(60, 80));
     frames(12);

@@ -34,7 +34,8 @@ std::vector<uint32_t> texels() {
         for (int x = 0; x < kTexW; ++x) {
             uint32_t a = x < kTexW / 2 ? 255u : uint32_t(255 - (x - kTexW / 2) * 12);
             if (x == 25 || (x > 30 && y > 17)) a = 0;
-            px[size_t(y) * kTexW + x] = premultiplied(a, uint32_t(x * 6), uint32_t(y * 11), uint32_t(250 - x * 3 - y * 2));
+            px[size_t(y) * kTexW + x] =
+                premultiplied(a, uint32_t(x * 6), uint32_t(y * 11), uint32_t(250 - x * 3 - y * 2));
             if (x < 12 && y < 9) px[size_t(y) * kTexW + x] = premultiplied(255, 30, 160, 90);
         }
     return px;
@@ -112,8 +113,8 @@ std::vector<uint32_t> filled(const std::vector<uint32_t>& tex, const Placed& p, 
         src = Source{withFrame.data() + (kTexW + 2) + 1, kTexW, kTexH, kTexW + 2, true};
     }
     Scratch scratch;
-    uint64_t n = fill(src, Target{frame.data(), kFrameW, kFrameH, kFrameW}, p.inverse, p.box, run.sampling,
-                      run.blend, run.paint, scratch, vectors);
+    uint64_t n = fill(src, Target{frame.data(), kFrameW, kFrameH, kFrameW}, p.inverse, p.box, run.sampling, run.blend,
+                      run.paint, scratch, vectors);
     if (visited) *visited = n;
     return frame;
 }
@@ -183,7 +184,8 @@ TEST(AffineFillTest, NearestSamplingTakesTheCompositingLibrarysTexels) {
         SCOPED_TRACE(pl.name);
         Placed p = place(pl);
         uint64_t visited = 0;
-        std::vector<uint32_t> ours = filled(tex, p, {Sampling::Nearest, Blend::Over, {}}, Vectors::Widest, false, &visited);
+        std::vector<uint32_t> ours =
+            filled(tex, p, {Sampling::Nearest, Blend::Over, {}}, Vectors::Widest, false, &visited);
         std::vector<uint32_t> theirs = composited(tex, p, PIXMAN_FILTER_NEAREST);
         int differing = 0;
         for (size_t i = 0; i < ours.size(); ++i) differing += ours[i] != theirs[i];
@@ -212,7 +214,7 @@ TEST(AffineFillTest, BilinearSamplingIsWithinAFewLevelsOfTheCompositingLibrarys)
 TEST(AffineFillTest, TintAndOpacityMultiplyThePictureBeforeItCoversTheFrame) {
     // One opaque-ish texel scaled up over a plain frame: every covered pixel is the same sum.
     std::vector<uint32_t> one{premultiplied(200, 100, 60, 250)};
-    std::vector<uint32_t> frame(16 * 16, 0xff0a141eu);  // r 10, g 20, b 30
+    std::vector<uint32_t> frame(16 * 16, 0xff0a141eu);     // r 10, g 20, b 30
     InverseMap inv{1.0 / 8, 0, 0, 1.0 / 8, -0.25, -0.25};  // the texel covers pixels 2..9
     Scratch scratch;
     Paint paint{128, 255, 0, 128};
@@ -228,7 +230,7 @@ TEST(AffineFillTest, TintAndOpacityMultiplyThePictureBeforeItCoversTheFrame) {
     EXPECT_NEAR(double((px >> 8) & 255u), expect(60, 255, 20), 1.5);
     EXPECT_NEAR(double(px & 255u), expect(250, 0, 30), 1.5);
     EXPECT_EQ(px >> 24, 255u);
-    EXPECT_EQ(frame[0], 0xff0a141eu);           // outside the texel's pixels: untouched
+    EXPECT_EQ(frame[0], 0xff0a141eu);  // outside the texel's pixels: untouched
     EXPECT_EQ(frame[size_t(10) * 16 + 10], 0xff0a141eu);
 
     // Added: the picture (premultiplied r 78, g 47, b 196, a 200) adds to the frame, each
@@ -248,9 +250,9 @@ TEST(AffineFillTest, NothingIsDrawnOutsideTheFrameOrWithoutAPicture) {
     Target target{frame.data(), kFrameW, kFrameH, kFrameW};
     Source src{tex.data(), kTexW, kTexH, kTexW};
     FillRun run{Sampling::Bilinear, Blend::Over, {}};
-    EXPECT_EQ(fill(src, target, p.inverse, Box{kFrameW, 0, kFrameW + 50, 50}, run.sampling, run.blend, run.paint,
-                   scratch),
-              0u);
+    EXPECT_EQ(
+        fill(src, target, p.inverse, Box{kFrameW, 0, kFrameW + 50, 50}, run.sampling, run.blend, run.paint, scratch),
+        0u);
     EXPECT_EQ(fill(src, target, p.inverse, p.box, run.sampling, run.blend, Paint{255, 255, 255, 0}, scratch), 0u);
     EXPECT_EQ(fill(Source{}, target, p.inverse, p.box, run.sampling, run.blend, run.paint, scratch), 0u);
     InverseMap far = p.inverse;
@@ -281,9 +283,15 @@ TEST(AffineFillTest, SmallTurnedPicturesFarFromTheOriginAreDrawnOnEveryPath) {
         double cx, cy;
         double part;  // of the picture on the frame
     } spots[] = {
-        {"top left", 12, 12, 1},         {"top right", W - 12, 12, 1},   {"bottom left", 12, H - 12, 1},
-        {"bottom right", W - 12, H - 12, 1}, {"middle", W / 2.0, H / 2.0, 1}, {"over the left edge", 0, 400, 0.5},
-        {"over the right edge", W, 400, 0.5}, {"over the top edge", 500, 0, 0.5}, {"over the bottom edge", 500, H, 0.5},
+        {"top left", 12, 12, 1},
+        {"top right", W - 12, 12, 1},
+        {"bottom left", 12, H - 12, 1},
+        {"bottom right", W - 12, H - 12, 1},
+        {"middle", W / 2.0, H / 2.0, 1},
+        {"over the left edge", 0, 400, 0.5},
+        {"over the right edge", W, 400, 0.5},
+        {"over the top edge", 500, 0, 0.5},
+        {"over the bottom edge", 500, H, 0.5},
         {"past the right edge", W + 20, 400, 0},
     };
     Scratch scratch;

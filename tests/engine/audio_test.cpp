@@ -32,7 +32,7 @@ struct WavFormat {
     int rate = 44100;
     int channels = 1;
     int bits = 16;
-    uint16_t tag = 1;  // 1 PCM, 3 float
+    uint16_t tag = 1;      // 1 PCM, 3 float
     int amplitude = 3000;  // of the 16-bit tone
 };
 
@@ -51,8 +51,8 @@ std::string wav(double seconds, WavFormat f = {}, long long dataSize = -1, bool 
     std::string fmt = "fmt " + le32(16) + le16(f.tag) + le16(unsigned(f.channels)) + le32(uint32_t(f.rate)) +
                       le32(uint32_t(f.rate * block)) + le16(unsigned(block)) + le16(unsigned(f.bits));
     std::string extra = listChunk ? "LIST" + le32(5) + "INFOx" + std::string(1, '\0') : "";  // odd size, padded
-    std::string body = "WAVE" + fmt + extra + "data" +
-                       le32(uint32_t(dataSize >= 0 ? dataSize : (long long)data.size())) + data;
+    std::string body =
+        "WAVE" + fmt + extra + "data" + le32(uint32_t(dataSize >= 0 ? dataSize : (long long)data.size())) + data;
     return "RIFF" + le32(uint32_t(body.size())) + body;
 }
 
@@ -338,8 +338,9 @@ TEST_F(AudioTest, VolumesAreClampedAndReported) {
         float set;
         float kept;
         double traced;  // as a reader of the trace expects it: 0.3, not 0.30000001192092896
-    } cases[] = {{0.3f, 0.3f, 0.3}, {-0.5f, 0.0f, 0.0}, {1.5f, 1.0f, 1.0},
-                 {NAN, 1.0f, 1.0} /* ignored: the last value stays */, {0.0f, 0.0f, 0.0}, {INFINITY, 1.0f, 1.0}};
+    } cases[] = {{0.3f, 0.3f, 0.3}, {-0.5f, 0.0f, 0.0},
+                 {1.5f, 1.0f, 1.0}, {NAN, 1.0f, 1.0} /* ignored: the last value stays */,
+                 {0.0f, 0.0f, 0.0}, {INFINITY, 1.0f, 1.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.set);
         clearEvents();

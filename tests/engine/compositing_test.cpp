@@ -1,13 +1,13 @@
 // The software renderer (pixman) against SDL's own software renderer: the same scene drawn
 // by both matches within a small tolerance on a table of placements; bilinear sampling, the
 // tint's blending and the 1 x 1 render target checked on their own.
-#include "TestSupport.h"
-
 #include <eng/RenderTexture.h>
 #include <eng/Renderer.h>
 
 #include <array>
 #include <cmath>
+
+#include "TestSupport.h"
 
 using namespace eng;
 using testing_support::EngineTest;

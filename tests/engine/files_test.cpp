@@ -49,8 +49,8 @@ std::string hugeGif() {
 // A BMP header that claims 32768 x 32768 pixels of 24 bits.
 std::string hugeBmp() {
     std::string s = "BM" + le32(70) + le32(0) + le32(54);
-    s += le32(40) + le32(32768) + le32(32768) + le16(1) + le16(24) + le32(0) + le32(0) + le32(0) + le32(0) +
-         le32(0) + le32(0);
+    s += le32(40) + le32(32768) + le32(32768) + le16(1) + le16(24) + le32(0) + le32(0) + le32(0) + le32(0) + le32(0) +
+         le32(0);
     return s + std::string(16, '\0');
 }
 
@@ -158,8 +158,8 @@ TEST_F(FilesTest, EveryReaderRefusesSpecialFilesWithoutWaiting) {
     EXPECT_FALSE(Label::createWithTTF("12", "fifo.TTF", 30)->hasFont());
     frames(2);
 
-    for (const char* name : {"fifo.png", "folder.png", "fifo.mp3", "device.mp3", "fifo.json", "fifo.plist",
-                             "fifo.fnt", "fifo.TTF"}) {
+    for (const char* name :
+         {"fifo.png", "folder.png", "fifo.mp3", "device.mp3", "fifo.json", "fifo.plist", "fifo.fnt", "fifo.TTF"}) {
         SCOPED_TRACE(name);
         auto lines = logLines(name);
         ASSERT_EQ(lines.size(), 1u);

@@ -1,12 +1,12 @@
 // The mix's limiter: a mix under its ceiling passes unchanged; a louder one is turned down
 // to the ceiling at once, its shape and timing kept to the sample, and comes back up after;
 // blocks of any size give the same samples.
+#include "audio/Limiter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
-
-#include "audio/Limiter.h"
 
 using eng::audio::Limiter;
 

@@ -1,9 +1,9 @@
 // The engine's log: debug lines go to standard error and the trace; warnings and quiet lines
 // (the machine's matters, a library's chatter) go to standard error only, quiet ones only
 // with verbose logging, and never into the trace.
-#include "TestSupport.h"
-
 #include <eng/Log.h>
+
+#include "TestSupport.h"
 
 using testing_support::EngineTest;
 

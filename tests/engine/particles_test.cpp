@@ -1,12 +1,12 @@
 // Particle systems from property-list files: emission, duration, stopping and auto-removal,
 // refused files, position types, reproducible runs, motion and drawing.
-#include "TestSupport.h"
-
 #include <eng/ParticleSystem.h>
 
 #include <cmath>
 #include <map>
 #include <string>
+
+#include "TestSupport.h"
 
 using namespace eng;
 using testing_support::EngineTest;
@@ -17,14 +17,10 @@ using Keys = std::map<std::string, std::string>;
 
 /// A steady emitter: 30 particles a second that live 10 s and stand still.
 Keys steadyKeys() {
-    return {{"maxParticles", "<integer>100</integer>"},
-            {"duration", "<real>-1</real>"},
-            {"particleLifespan", "<real>10</real>"},
-            {"emissionRate", "<real>30</real>"},
-            {"startParticleSize", "<real>8</real>"},
-            {"startColorRed", "<real>1</real>"},
-            {"startColorAlpha", "<real>1</real>"},
-            {"finishColorRed", "<real>1</real>"},
+    return {{"maxParticles", "<integer>100</integer>"}, {"duration", "<real>-1</real>"},
+            {"particleLifespan", "<real>10</real>"},    {"emissionRate", "<real>30</real>"},
+            {"startParticleSize", "<real>8</real>"},    {"startColorRed", "<real>1</real>"},
+            {"startColorAlpha", "<real>1</real>"},      {"finishColorRed", "<real>1</real>"},
             {"finishColorAlpha", "<real>1</real>"}};
 }
 

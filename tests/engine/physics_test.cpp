@@ -1,11 +1,11 @@
 // Physics scenes: gravity, bounces, kept velocities, bitmask filtering and contact reports,
 // node and body following each other, and removing nodes from inside contact callbacks.
-#include "TestSupport.h"
-
 #include <eng/Physics.h>
 
 #include <algorithm>
 #include <cmath>
+
+#include "TestSupport.h"
 
 using namespace eng;
 using testing_support::EngineTest;
@@ -95,8 +95,8 @@ TEST_F(PhysicsTest, WithoutGravityAVelocityIsKept) {
         Vec2 gravity;
         bool bodyGravity;
     };
-    for (const Case& c : {Case{"zero world gravity", Vec2(0, 0), true},
-                          Case{"body ignores gravity", Vec2(0, -500), false}}) {
+    for (const Case& c :
+         {Case{"zero world gravity", Vec2(0, 0), true}, Case{"body ignores gravity", Vec2(0, -500), false}}) {
         SCOPED_TRACE(c.name);
         world->setGravity(c.gravity);
         Node* n = Node::create();
@@ -260,7 +260,8 @@ TEST_F(PhysicsTest, BodyInASceneWithoutPhysicsStaysStill) {
     EXPECT_EQ(n->getPosition(), Vec2(100, 200));
     EXPECT_EQ(n->getPhysicsBody()->getWorld(), nullptr);
     bool logged = false;
-    for (auto& e : events("log")) logged |= e.fields["text"].get<std::string>().find("without physics") != std::string::npos;
+    for (auto& e : events("log"))
+        logged |= e.fields["text"].get<std::string>().find("without physics") != std::string::npos;
     EXPECT_TRUE(logged);
 }
 

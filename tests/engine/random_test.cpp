@@ -1,7 +1,6 @@
 // Random sources: the same seed gives the same draws with any standard library.
-#include <gtest/gtest.h>
-
 #include <eng/Random.h>
+#include <gtest/gtest.h>
 
 #include <climits>
 #include <vector>
@@ -43,7 +42,8 @@ TEST(RandomDraws, RangesAtTheEdges) {
     // 3 * 2^30 and is drawn again; the whole int range takes raw draws as they come.
     eng::seedAll(7);
     std::vector<long long> v;
-    for (int i = 0; i < 3; ++i) v.push_back(eng::random(INT_MIN, int(INT_MIN + 3LL * (1 << 30) - 1)) - (long long)INT_MIN);
+    for (int i = 0; i < 3; ++i)
+        v.push_back(eng::random(INT_MIN, int(INT_MIN + 3LL * (1 << 30) - 1)) - (long long)INT_MIN);
     EXPECT_EQ(v, (std::vector<long long>{327741615, 976413892, 1369975286}));
     eng::seedAll(7);
     EXPECT_EQ(eng::random(INT_MIN, INT_MAX), -1819742033);

@@ -1,16 +1,15 @@
 // Drawing: where pixels land, the texture cache, sprites, screenshots and render targets.
-#include "TestSupport.h"
-
 #include <SDL.h>
 #include <SDL_image.h>
+#include <eng/RenderTexture.h>
+#include <eng/Renderer.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <functional>
-
-#include <eng/RenderTexture.h>
-#include <eng/Renderer.h>
 #include <nlohmann/json.hpp>
+
+#include "TestSupport.h"
 
 using namespace eng;
 using testing_support::EngineTest;
@@ -468,9 +467,15 @@ TEST_F(RenderTest, SmallTurnedPicturesAreDrawnAllOverTheFrame) {
         float x, y;
         double part;  // of the picture on the frame
     } spots[] = {
-        {"bottom left", 20, 20, 1},     {"bottom right", 1004, 20, 1}, {"top left", 20, 748, 1},
-        {"top right", 1004, 748, 1},    {"over the left edge", 0, 300, 0.5}, {"over the right edge", 1024, 300, 0.5},
-        {"over the bottom edge", 600, 0, 0.5}, {"over the top edge", 600, 768, 0.5}, {"past the corner", 1034, 778, 0},
+        {"bottom left", 20, 20, 1},
+        {"bottom right", 1004, 20, 1},
+        {"top left", 20, 748, 1},
+        {"top right", 1004, 748, 1},
+        {"over the left edge", 0, 300, 0.5},
+        {"over the right edge", 1024, 300, 0.5},
+        {"over the bottom edge", 600, 0, 0.5},
+        {"over the top edge", 600, 768, 0.5},
+        {"past the corner", 1034, 778, 0},
     };
     for (auto mode : {Texture2D::ScaleMode::Nearest, Texture2D::ScaleMode::Linear}) {
         Texture2D* pic = solidPicture(256, 256, kWhite);
@@ -486,7 +491,8 @@ TEST_F(RenderTest, SmallTurnedPicturesAreDrawnAllOverTheFrame) {
                 }
             s->setScale(0.03f);
             for (const Spot& spot : spots) {
-                SCOPED_TRACE(std::string(spot.name) + (mode == Texture2D::ScaleMode::Nearest ? ", nearest" : ", bilinear") +
+                SCOPED_TRACE(std::string(spot.name) +
+                             (mode == Texture2D::ScaleMode::Nearest ? ", nearest" : ", bilinear") +
                              (resized ? ", after size changes" : ""));
                 s->setPosition(spot.x, spot.y);
                 int drawn = 0;
@@ -504,10 +510,13 @@ TEST_F(RenderTest, SmallTurnedPicturesAreDrawnAllOverTheFrame) {
 TEST_F(RenderTest, PicturesArePremultipliedToTheNearestLevel) {
     // Each channel times alpha rounds to the nearest level (128 at alpha 1 keeps 1 level,
     // 200 at alpha 200 gives 157): rounding down would darken part-transparent edges.
-    const struct { uint8_t c, a, expected; } cases[] = {{128, 1, 1}, {200, 200, 157}, {1, 128, 1}, {90, 170, 60}, {255, 77, 77}};
+    const struct {
+        uint8_t c, a, expected;
+    } cases[] = {{128, 1, 1}, {200, 200, 157}, {1, 128, 1}, {90, 170, 60}, {255, 77, 77}};
     std::vector<uint8_t> px;
     for (auto c : cases) px.insert(px.end(), {c.c, c.c, c.c, c.a});
-    Sprite* s = Sprite::createWithTexture(Texture2D::createWithPixels(int(std::size(cases)), 1, std::move(px), "alpha"), "alpha");
+    Sprite* s = Sprite::createWithTexture(Texture2D::createWithPixels(int(std::size(cases)), 1, std::move(px), "alpha"),
+                                          "alpha");
     s->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
     _scene->addChild(s);
     Director::getInstance()->drawScene();

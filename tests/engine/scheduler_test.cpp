@@ -95,10 +95,10 @@ TEST_F(SchedulerTest, CallbacksAreToldTheTimeSinceTheirLastCall) {
         std::vector<float> first;  // the arguments of the first calls
     };
     const Case cases[] = {
-        {0.0f, 0.0f, {frame, frame, frame}},          // every frame: the frame's time from the first call
-        {0.004f, 0.0f, {frame, frame, frame}},        // shorter than a frame: once a frame, the frame's time
-        {0.5f, 0.0f, {0.5f, 0.5f}},                   // longer: the interval that passed
-        {0.0f, 1.0f, {1.0f, frame, frame}},           // after a delay, then every frame
+        {0.0f, 0.0f, {frame, frame, frame}},    // every frame: the frame's time from the first call
+        {0.004f, 0.0f, {frame, frame, frame}},  // shorter than a frame: once a frame, the frame's time
+        {0.5f, 0.0f, {0.5f, 0.5f}},             // longer: the interval that passed
+        {0.0f, 1.0f, {1.0f, frame, frame}},     // after a delay, then every frame
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "interval " << c.interval << " delay " << c.delay);

@@ -1,11 +1,12 @@
 // The sound track of a recording: what the audio player is asked to play, mixed from the
 // clips as a listener hears it (start on the track's clock, loop, pitch, pan, gain, the
 // effects and music volumes, cut where stopped, loud moments limited).
-#include "TestSupport.h"
 #include "audio/SoundTrack.h"
 
 #include <cmath>
 #include <fstream>
+
+#include "TestSupport.h"
 
 using namespace eng;
 using testing_support::EngineTest;
@@ -30,7 +31,9 @@ protected:
     void writeLevel(const std::string& name, double seconds, float level) {
         const uint32_t n = uint32_t(seconds * kRate);
         std::string b = "RIFF";
-        auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xff); };
+        auto u32 = [&](uint32_t v) {
+            for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xff);
+        };
         auto u16 = [&](uint16_t v) { b += char(v & 0xff), b += char(v >> 8); };
         u32(36 + n * 2);
         b += "WAVEfmt ";
@@ -181,12 +184,13 @@ struct ByteStream : eng::audio::ClipStream {
 TEST_F(SoundTrackTest, MusicGivenAStreamOpenerIsReadAsItIsMixedAndLoops) {
     size_t mostAsked = 0;
     int opened = 0;
-    audio()->startSoundTrack(kRate, [&](std::shared_ptr<const std::vector<uint8_t>> bytes, int rate,
-                                        std::string&) -> std::unique_ptr<eng::audio::ClipStream> {
-        ++opened;
-        EXPECT_EQ(rate, kRate);
-        return std::make_unique<ByteStream>(std::move(bytes), &mostAsked);
-    });
+    audio()->startSoundTrack(kRate,
+                             [&](std::shared_ptr<const std::vector<uint8_t>> bytes, int rate,
+                                 std::string&) -> std::unique_ptr<eng::audio::ClipStream> {
+                                 ++opened;
+                                 EXPECT_EQ(rate, kRate);
+                                 return std::make_unique<ByteStream>(std::move(bytes), &mostAsked);
+                             });
     writeFile("song.mp3", std::string(1000, char(40)));  // 1000 frames at 0.4
     audio()->setBackgroundMusicVolume(0.5f);
     audio()->playBackgroundMusic("song.mp3", true);

@@ -43,7 +43,7 @@ TEST_F(TouchTest, FrontMostIsAskedFirstAndOnlyClaimersGetTheRest) {
     move(12, 12);
     up(20, 30);
     frames(1);
-    std::vector<std::string> expected{"front:began0", "mid:began0", "back:began0", "front:moved",
+    std::vector<std::string> expected{"front:began0", "mid:began0",  "back:began0", "front:moved",
                                       "back:moved",   "front:ended", "back:ended"};
     EXPECT_EQ(log, expected);
     EXPECT_NEAR(lastEnd.x, 20, 1e-3);  // GL coordinates come back out

@@ -1,12 +1,12 @@
 // Walks over a tree that changes under them (lifecycle, updates, timers, actions, touches,
 // drawing), what goes with a node when it goes, and the misuses refused at the API's edge.
-#include "TestSupport.h"
-
 #include <eng/Actions.h>
 #include <eng/Renderer.h>
 
 #include <functional>
 #include <map>
+
+#include "TestSupport.h"
 
 using namespace eng;
 using testing_support::CountedNode;
@@ -114,8 +114,8 @@ TEST_F(TreeEditsTest, LifecycleWalksSkipAChildThatLeftAndCallEachChildOnce) {
         const char* hook;
         bool entering;  // the walk runs when p enters (else when p leaves with cleanup)
     };
-    for (const Case& k : {Case{"enter", true}, Case{"enterDone", true}, Case{"exitStart", false},
-                          Case{"exit", false}, Case{"cleanup", false}}) {
+    for (const Case& k : {Case{"enter", true}, Case{"enterDone", true}, Case{"exitStart", false}, Case{"exit", false},
+                          Case{"cleanup", false}}) {
         SCOPED_TRACE(k.hook);
         journal.clear();
         build();
@@ -271,7 +271,8 @@ TEST_F(TreeEditsTest, ASceneReplacedTwiceInOneFrameIsFreed) {
         CountedNode* layer = CountedNode::create();
         s->addChild(layer);
         // What a game sets up before it runs: actions and schedules waiting for the enter.
-        layer->runAction(RepeatForever::create(Sequence::create(DelayTime::create(1.0f), CallFunc::create([] {}), nullptr)));
+        layer->runAction(
+            RepeatForever::create(Sequence::create(DelayTime::create(1.0f), CallFunc::create([] {}), nullptr)));
         layer->scheduleOnce([](float) {}, 1.5f, "OpenScene");
         return s;
     };

@@ -2,8 +2,6 @@
 // back at its initial values, and the start-up run as the host would run it.
 #pragma once
 
-#include "TestSupport.h"
-
 #include <eng/ParticleSystem.h>
 #include <eng/Skeleton.h>
 #include <eng/Sprite.h>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "core/AppDelegate.h"
 #include "core/GameState.h"
 #include "platform/NativeEntry.h"

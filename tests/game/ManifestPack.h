@@ -7,14 +7,13 @@
 //   testing_support::writeManifestPack(_assets, {"shared", "bubble_touch", "skeletons", "fonts"});
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -44,7 +43,8 @@ inline void writeBytes(const std::filesystem::path& p, const std::string& bytes)
 
 // An opaque picture in a colour of its own (`seed` tells the pictures of a pack apart).
 inline void writePng(const std::filesystem::path& p, int w, int h, int border, uint32_t seed) {
-    const uint8_t r = uint8_t(60 + seed * 53 % 180), g = uint8_t(60 + seed * 97 % 180), b = uint8_t(60 + seed * 29 % 180);
+    const uint8_t r = uint8_t(60 + seed * 53 % 180), g = uint8_t(60 + seed * 97 % 180),
+                  b = uint8_t(60 + seed * 29 % 180);
     testing_support::writePng(p, w, h, eng::Color4B{r, g, b, 255}, border);
 }
 
@@ -71,7 +71,8 @@ inline void writeSkeleton(const std::filesystem::path& dir, const assets::Entry&
             auto it = o.animations.find(a);
             anims.push_back({{"name", a}, {"duration", it == o.animations.end() ? o.animationSeconds : it->second}});
         }
-    Json j = {{"bones", Json::array({{{"name", "root"}}})}, {"slots", slotList}, {"skins", skins}, {"animations", anims}};
+    Json j = {
+        {"bones", Json::array({{{"name", "root"}}})}, {"slots", slotList}, {"skins", skins}, {"animations", anims}};
     writeBytes(dir / e.file, j.dump());
 }
 
@@ -79,8 +80,10 @@ inline void writeSkeleton(const std::filesystem::path& dir, const assets::Entry&
 inline void writeBitmapFont(const std::filesystem::path& dir, const std::string& file) {
     const std::string page = file.substr(0, file.rfind('.')) + ".png";
     writePng(dir / page, 128, 16, 0, 2);
-    std::string fnt = "info face=\"test\" size=16\ncommon lineHeight=16 base=13 scaleW=128 scaleH=16 pages=1\n"
-                      "page id=0 file=\"" + page + "\"\nchars count=10\n";
+    std::string fnt =
+        "info face=\"test\" size=16\ncommon lineHeight=16 base=13 scaleW=128 scaleH=16 pages=1\n"
+        "page id=0 file=\"" +
+        page + "\"\nchars count=10\n";
     for (int d = 0; d < 10; ++d)
         fnt += "char id=" + std::to_string('0' + d) + " x=" + std::to_string(d * 12) +
                " y=0 width=10 height=14 xoffset=0 yoffset=0 xadvance=11 page=0 chnl=15\n";

@@ -75,7 +75,6 @@ protected:
     /// Frame the game's scene started in (see startScene).
     long long t0 = 0;
 
-
     /// `effect` events in order: (file, frame, id).
     struct Played {
         std::string file;

@@ -30,9 +30,9 @@ protected:
             writePicture(assets::kSelectNumber(k), 88, 88);
             writeWav(std::to_string(k) + ".mp3", 3.0);
         }
-        for (const char* clip : {assets::kTracingIntroductions[1], assets::kTracingIntroductions[2], "write.mp3",
-                                 "1_nw_write.mp3", "all_complete.mp3", "btn.mp3", "1_nw_Select a number.mp3",
-                                 "happy_6.mp3", "happy_7.mp3"})
+        for (const char* clip :
+             {assets::kTracingIntroductions[1], assets::kTracingIntroductions[2], "write.mp3", "1_nw_write.mp3",
+              "all_complete.mp3", "btn.mp3", "1_nw_Select a number.mp3", "happy_6.mp3", "happy_7.mp3"})
             writeWav(clip, 6.0);
         for (int i = 1; i <= 19; ++i) writeWav(kAppreciationClips[i], 3.0);
         for (int k = 1; k <= 5; ++k) writeWav(kCompletionClips[k].file, 3.0);

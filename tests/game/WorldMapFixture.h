@@ -4,8 +4,6 @@
 // and helpers to open a map at a scroll offset and touch points of the world.
 #pragma once
 
-#include "GameFixture.h"
-
 #include <eng/ParticleSystem.h>
 #include <eng/Skeleton.h>
 
@@ -14,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "GameFixture.h"
 #include "world/DemoLavelScreen.h"
 #include "world/WorldMapSlots.h"
 
@@ -31,9 +30,15 @@ protected:
         GameTest::SetUp();
         isIphone = true;  // as start-up leaves them on every device
         I5Width = 44.0f;
-        writePictures({{"btn_next.png", 80, 80}, {"btn_back.png", 80, 80}, {"btn_home.png", 80, 80},
-                       {"world_sun.png", 100, 100}, {"world_moon.png", 100, 100}, {"bg_day.png", 64, 48},
-                       {"bg_night.png", 64, 48}, {"overlay.png", 64, 48}, {"btn_hold_for.png", 64, 48}});
+        writePictures({{"btn_next.png", 80, 80},
+                       {"btn_back.png", 80, 80},
+                       {"btn_home.png", 80, 80},
+                       {"world_sun.png", 100, 100},
+                       {"world_moon.png", 100, 100},
+                       {"bg_day.png", 64, 48},
+                       {"bg_night.png", 64, 48},
+                       {"overlay.png", 64, 48},
+                       {"btn_hold_for.png", 64, 48}});
         writeSkeletons();
     }
 
@@ -47,11 +52,12 @@ protected:
 
     /// A small particle file: 20 particles a second for `duration` seconds, each living 0.5 s.
     void writeParticles(const std::string& name, double duration = 0.5) {
-        writeFile(name, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-                        "<key>maxParticles</key><real>20</real>\n<key>duration</key><real>" +
-                            std::to_string(duration) +
-                            "</real>\n<key>particleLifespan</key><real>0.5</real>\n"
-                            "<key>emissionRate</key><real>20</real>\n</dict>\n</plist>\n");
+        writeFile(name,
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                  "<key>maxParticles</key><real>20</real>\n<key>duration</key><real>" +
+                      std::to_string(duration) +
+                      "</real>\n<key>particleLifespan</key><real>0.5</real>\n"
+                      "<key>emissionRate</key><real>20</real>\n</dict>\n</plist>\n");
     }
 
     /// Builds a new map and runs it (replacing whatever runs); one frame is stepped.
@@ -59,8 +65,10 @@ protected:
         eng::Scene* scene = DemoLavelScreen::createScene();
         map = static_cast<DemoLavelScreen*>(scene->getChildren().front());
         auto* d = eng::Director::getInstance();
-        if (d->getRunningScene()) d->replaceScene(scene);
-        else d->runWithScene(scene);
+        if (d->getRunningScene())
+            d->replaceScene(scene);
+        else
+            d->runWithScene(scene);
         frames(1);
         return map;
     }
@@ -113,8 +121,8 @@ private:
         writeFile("tilko_side_new.atlas", "page tilko_side_new.png\nregion body 0 0 32 32\nregion face 32 0 32 32\n");
         std::string anims;
         for (const char* a : {"scooter", "scooter2", "skateboard", "skateboard2", "heli", "heli2", "heli3"})
-            anims += std::string(anims.empty() ? "" : ",") + "{\"name\": \"" + a + "\", \"duration\": " +
-                     (std::string(a) == "heli" ? "0.5" : "1.0") + "}";
+            anims += std::string(anims.empty() ? "" : ",") + "{\"name\": \"" + a +
+                     "\", \"duration\": " + (std::string(a) == "heli" ? "0.5" : "1.0") + "}";
         writeFile("tilko_side_new.json",
                   R"({"bones": [{"name": "root"}],
                       "slots": [{"name": "body", "bone": "root", "attachment": "body"},
@@ -123,7 +131,8 @@ private:
                       "skins": {"default": {"body": {"body": {"width": 200, "height": 200}},
                                             "m_1": {"face": {"y": 60, "width": 40, "height": 40}},
                                             "m_2": {"face": {"y": 60, "width": 40, "height": 40}}}},
-                      "animations": [)" + anims + "]}");
+                      "animations": [)" +
+                      anims + "]}");
 
         writePicture("bird.png", 32, 32);
         writeFile("bird.atlas", "page bird.png\nregion body 0 0 32 32\n");
@@ -132,7 +141,8 @@ private:
             skins += ", \"b" + std::to_string(k) + R"(": {"body": {"body": {"width": 60, "height": 40}}})";
         writeFile("bird.json", R"({"bones": [{"name": "root"}],
                                    "slots": [{"name": "body", "bone": "root", "attachment": "body"}],
-                                   "skins": {)" + skins + R"(},
+                                   "skins": {)" +
+                                   skins + R"(},
                                    "animations": [{"name": "fly", "duration": 1.0}, {"name": "touch", "duration": 0.5}]})");
     }
 };

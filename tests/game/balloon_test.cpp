@@ -221,7 +221,8 @@ TEST_F(BalloonTest, FiveBalloonsCarryTheNumberAndFiveCarryDifferentOthers) {
         int right = 0;
         for (int j = 0; j < BallonPop::kBalloons; ++j) {
             int shown = std::stoi(layer->getBalloon(j)->getName());
-            EXPECT_EQ(layer->getBalloonNumber(j)->getTextureName(), "balloon_capital_" + std::to_string(shown) + ".png");
+            EXPECT_EQ(layer->getBalloonNumber(j)->getTextureName(),
+                      "balloon_capital_" + std::to_string(shown) + ".png");
             EXPECT_GE(shown, 1);
             EXPECT_LE(shown, 20);
             if (shown == target)
@@ -334,13 +335,16 @@ TEST_F(BalloonTest, AtTheHighestSpeedTheGameGivesNoBalloonPassesAWallTheMascotsB
     Rect box = game->getObstacle()->getWorldBoundingBox();
     struct Case {
         const char* what;
-        Vec2 at, v;  // balloon 0, screen points and points/s
+        Vec2 at, v;   // balloon 0, screen points and points/s
         bool headOn;  // balloon 1 comes the other way from (700, 600)
     };
     const Case cases[] = {
-        {"right wall", {512, 420}, {alone, 0}, false},   {"left wall", {512, 420}, {-alone, 0}, false},
-        {"top wall", {512, 420}, {0, alone}, false},     {"bottom wall", {512, 420}, {0, -alone}, false},
-        {"mascot's box", {400, box.getMidY()}, {-alone, 0}, false}, {"another balloon", {300, 600}, {pair, 0}, true},
+        {"right wall", {512, 420}, {alone, 0}, false},
+        {"left wall", {512, 420}, {-alone, 0}, false},
+        {"top wall", {512, 420}, {0, alone}, false},
+        {"bottom wall", {512, 420}, {0, -alone}, false},
+        {"mascot's box", {400, box.getMidY()}, {-alone, 0}, false},
+        {"another balloon", {300, 600}, {pair, 0}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -418,7 +422,8 @@ TEST_F(BalloonTest, ARightBalloonPopsOnceWithItsFramesSoundsAndPraise) {
         frames(1);
     }
     std::vector<std::string> expected;
-    for (int f = 1; f <= 6; ++f) expected.push_back("baloon_" + std::to_string(b->getTag()) + "_" + std::to_string(f) + ".png");
+    for (int f = 1; f <= 6; ++f)
+        expected.push_back("baloon_" + std::to_string(b->getTag()) + "_" + std::to_string(f) + ".png");
     EXPECT_EQ(shown, expected);
     EXPECT_FALSE(b->isVisible());
     EXPECT_EQ(b->getScale(), 0.0f);
@@ -443,7 +448,8 @@ TEST_F(BalloonTest, APoppedBalloonIsGoneForTheOthersButStaysInsideTheWalls) {
     // Everything else waits at rest in the lower right corner.
     for (int j = 0; j < BallonPop::kBalloons; ++j) {
         if (j == gone || j == live) continue;
-        game->getBalloon(j)->setPosition(game->convertToNodeSpace(Vec2(800 + 80 * float(j % 2), 60 + 80 * float(j / 2))));
+        game->getBalloon(j)->setPosition(
+            game->convertToNodeSpace(Vec2(800 + 80 * float(j % 2), 60 + 80 * float(j / 2))));
         game->getBalloonBody(j)->setVelocity(Vec2::ZERO);
     }
     // A live balloon flies straight at where the popped one is: nothing there turns it.

@@ -1,9 +1,8 @@
 // The host bridge: against a real JVM with a recording Java host, and the recorded form
 // without one.
-#include "GameFixture.h"
-
 #include <eng/JavaBridge.h>
 
+#include "GameFixture.h"
 #include "bridge/NativeInterface.h"
 #include "bridge/Settings.h"
 
@@ -42,8 +41,7 @@ TEST_F(BridgeTest, ImageSavedShowsTheMatchingMessageBox) {
     EXPECT_EQ(boxes[0].fields["title"], "Image Downloaded...");
     EXPECT_EQ(boxes[0].fields["text"], "Image has been downloaded to Gallery...");
     EXPECT_EQ(boxes[1].fields["title"], "\t");
-    EXPECT_EQ(boxes[1].fields["text"],
-              "There is some problem in downloading the Image. Please try after some time.");
+    EXPECT_EQ(boxes[1].fields["text"], "There is some problem in downloading the Image. Please try after some time.");
 }
 
 #ifdef TILKO_HAVE_JVM
@@ -140,7 +138,8 @@ TEST_F(JvmBridgeTest, EachOperationCallsItsHostMethodWithItsArgument) {
     NativeInterface::OpenShareActivityWithScore(0.0f);
     EXPECT_EQ(intField(env, "hideCalls"), hides + 1);
     jclass c = recorder(env);
-    auto url = static_cast<jstring>(env->GetStaticObjectField(c, env->GetStaticFieldID(c, "lastUrl", "Ljava/lang/String;")));
+    auto url =
+        static_cast<jstring>(env->GetStaticObjectField(c, env->GetStaticFieldID(c, "lastUrl", "Ljava/lang/String;")));
     const char* chars = env->GetStringUTFChars(url, nullptr);
     EXPECT_STREQ(chars, "market://search?q=pub:Tilko+Kids");
     env->ReleaseStringUTFChars(url, chars);

@@ -246,7 +246,8 @@ TEST_F(CardsTest, AMatchStaysOpenWithCoinsAndPraiseAndItsBacksLeaveForGood) {
     for (const Played& p : played())
         if (p.frame >= at) coins.push_back(p.file);
     ASSERT_EQ(coins.size(), 3u);
-    EXPECT_NE(std::find(kAppreciationClips + 1, kAppreciationClips + 20, coins[0]), kAppreciationClips + 20) << coins[0];
+    EXPECT_NE(std::find(kAppreciationClips + 1, kAppreciationClips + 20, coins[0]), kAppreciationClips + 20)
+        << coins[0];
     EXPECT_EQ(coins[1], "particle.mp3");
     EXPECT_EQ(coins[2], "particle.mp3");
     std::multiset<std::string> effects;

@@ -203,7 +203,8 @@ TEST_F(CountingTest, IntroductionsFollowTheFlagsAndLockTouchesUntilTheyAreSaid) 
     };
     // The picker clears only the first flag: after an earlier game the full introduction
     // plays while the mascot talks for the short one's length.
-    for (const Case& c : {Case{false, false, true, true}, Case{true, true, false, false}, Case{false, true, true, false}}) {
+    for (const Case& c :
+         {Case{false, false, true, true}, Case{true, true, false, false}, Case{false, true, true, false}}) {
         SCOPED_TRACE(std::to_string(c.callSound) + std::to_string(c.gameIn));
         CallSoundFirstTime = c.callSound;
         GameInFirstTime = c.gameIn;

@@ -1,11 +1,10 @@
 // The game's own timed actions inside sequences: sound for a fixed time, picture change
 // after a delay, shake and return, and the range helper.
-#include "GameFixture.h"
-
 #include <eng/Actions.h>
 
 #include <cstdlib>
 
+#include "GameFixture.h"
 #include "core/CustomActions.h"
 
 using namespace eng;
@@ -30,8 +29,8 @@ protected:
 TEST_F(CustomActionsTest, SoundActionCutsAClipLongerThanItsDurationAndTheNextStepWaits) {
     writeWav("long.wav", 2.0);
     bool after = false;
-    node->runAction(Sequence::create(SoundAction::create("long.wav", 0.5f, 0),
-                                     CallFunc::create([&] { after = true; })));
+    node->runAction(
+        Sequence::create(SoundAction::create("long.wav", 0.5f, 0), CallFunc::create([&] { after = true; })));
     frames(1);
     auto played = events("effect");
     ASSERT_EQ(played.size(), 1u);

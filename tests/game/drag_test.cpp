@@ -32,8 +32,7 @@ protected:
                 if (card->getBoundingBox().containsPoint(frame::touchPoint(layer, t))) drag.grab(card, t);
                 return true;
             },
-            [this](Touch* t) { drag.follow(t, frame::touchPoint(layer, t)); },
-            [this](Touch* t) { released(t); });
+            [this](Touch* t) { drag.follow(t, frame::touchPoint(layer, t)); }, [this](Touch* t) { released(t); });
         runScene(scene);
     }
     void released(Touch* t) {

@@ -148,8 +148,8 @@ TEST_F(FishingTest, BuildsThePuzzleWithItsShellsNumbersAndLetterClip) {
         // The sign on the boat, kept as the game has it: the minimum picture for the maximum task.
         EXPECT_EQ(game->getTaskSign()->getParent(), game->getBoat());
         EXPECT_EQ(game->getTaskSign()->getTextureName(), game->getTask() == FindMaxNumber::kMaximum
-                                                              ? "touch_max_min_find_minimum.png"
-                                                              : "touch_max_min_find_maximum.png");
+                                                             ? "touch_max_min_find_minimum.png"
+                                                             : "touch_max_min_find_maximum.png");
     }
     EXPECT_EQ(tasks.size(), 2u);
     EXPECT_FLOAT_EQ(game->getScaleX(), 0.85f);
@@ -334,10 +334,17 @@ TEST_F(FishingTest, FishOfEachKindSwimAcrossAndLeave) {
         SCOPED_TRACE(c.kind);
         std::set<Node*> before(game->getChildren().begin(), game->getChildren().end());
         switch (c.kind) {
-            case 1: game->FishOneCall(0); break;
-            case 2: game->FishTwoCall(0); break;
-            case 3: game->FishThreeCall(0); break;
-            default: game->FishFourCall(0);
+            case 1:
+                game->FishOneCall(0);
+                break;
+            case 2:
+                game->FishTwoCall(0);
+                break;
+            case 3:
+                game->FishThreeCall(0);
+                break;
+            default:
+                game->FishFourCall(0);
         }
         Sprite* fish = nullptr;
         for (Node* n : game->getChildren())

@@ -1,10 +1,9 @@
 // Pixel hit testing: rectangle and pixel tests, the node left exactly as it was, and no
 // allocation on repeated tests.
-#include "GameFixture.h"
-
 #include <cstring>
 
 #include "AllocationCount.h"
+#include "GameFixture.h"
 #include "core/HitDetectHelper.h"
 
 using namespace eng;

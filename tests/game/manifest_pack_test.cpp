@@ -1,14 +1,13 @@
 // Screens built from a pack made from the asset manifest: every file a screen reads is one
 // the manifest lists, in the groups the manifest gives it, so the pack generator, the audit
 // and the game agree on names.
-#include "GameFixture.h"
-#include "ManifestPack.h"
-
 #include <eng/Director.h>
 #include <eng/Label.h>
 
-#include "core/Navigation.h"
+#include "GameFixture.h"
+#include "ManifestPack.h"
 #include "core/GameRegistry.h"
+#include "core/Navigation.h"
 
 using namespace eng;
 using testing_support::GameTest;
@@ -22,8 +21,8 @@ protected:
         std::vector<std::string> out;
         for (auto& e : events("log")) {
             const std::string t = e.fields["text"];
-            for (const char* sign : {"cannot load", "missing", "not in the manifest", "cannot be used", "cannot read",
-                                     "refus"})
+            for (const char* sign :
+                 {"cannot load", "missing", "not in the manifest", "cannot be used", "cannot read", "refus"})
                 if (t.find(sign) != std::string::npos) {
                     out.push_back(t);
                     break;

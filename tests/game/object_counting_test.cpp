@@ -88,10 +88,10 @@ TEST(ObjectLayout, EveryCountStandsItsObjectsApartOnTheHull) {
         int count, object;
         Vec2 at;
     } anchors[] = {
-        {1, 1, {373.735f, 261.300f}},   {2, 2, {319.538f, 362.030f}},  {3, 3, {278.592f, 261.400f}},
-        {5, 3, {382.435f, 333.575f}},   {7, 4, {253.242f, 271.096f}},  {11, 3, {302.358f, 388.209f}},
-        {13, 2, {384.653f, 449.344f}},  {13, 10, {258.589f, 268.867f}}, {13, 13, {516.715f, 268.867f}},
-        {19, 4, {274.624f, 413.208f}},  {20, 1, {251.4f, 441.165f}},    {20, 20, {520.516f, 256.2f}},
+        {1, 1, {373.735f, 261.300f}},  {2, 2, {319.538f, 362.030f}},   {3, 3, {278.592f, 261.400f}},
+        {5, 3, {382.435f, 333.575f}},  {7, 4, {253.242f, 271.096f}},   {11, 3, {302.358f, 388.209f}},
+        {13, 2, {384.653f, 449.344f}}, {13, 10, {258.589f, 268.867f}}, {13, 13, {516.715f, 268.867f}},
+        {19, 4, {274.624f, 413.208f}}, {20, 1, {251.4f, 441.165f}},    {20, 20, {520.516f, 256.2f}},
     };
     for (auto& a : anchors) {
         Vec2 p = ObjectCountingScene::objectLayout(a.count)[size_t(a.object - 1)];
@@ -118,9 +118,7 @@ TEST(ObjectTiles, FourDifferentNumbersWithTheCountExactlyOnceInAnySlot) {
 }
 
 TEST_F(ObjectCountingTest, TheCountGrowsWithThePuzzlesPlayedSinceLaunch) {
-    const struct {
-        int tapToCount, largest;
-    } cases[] = {{1, 5}, {9, 5}, {10, 10}, {19, 10}, {20, 20}, {57, 20}};
+    const struct { int tapToCount, largest; } cases[] = {{1, 5}, {9, 5}, {10, 10}, {19, 10}, {20, 20}, {57, 20}};
     for (auto& c : cases) {
         SCOPED_TRACE(c.tapToCount);
         std::set<int> seen;
@@ -168,7 +166,8 @@ TEST_F(ObjectCountingTest, BuildsTheAirshipWithItsObjectsAndTheBalloonWithTheMas
     for (int k = 1; k <= 4; ++k) {
         EXPECT_EQ(game->getTile(k)->getScale(), 0.0f);
         EXPECT_EQ(game->getTile(k)->getPosition(), ObjectCountingScene::kBasket);
-        EXPECT_EQ(game->getTile(k)->getTextureName(), "select_number_" + std::to_string(game->getTile(k)->getTag()) + ".png");
+        EXPECT_EQ(game->getTile(k)->getTextureName(),
+                  "select_number_" + std::to_string(game->getTile(k)->getTag()) + ".png");
     }
 
     // The opening clip for 2.04 s with the mascot talking; the airship and balloon drift by 20.

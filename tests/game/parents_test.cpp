@@ -1,11 +1,10 @@
 // The parents' gate and the parents' corner over the title screen.
-#include "GameFixture.h"
-
 #include <eng/Audio.h>
 #include <eng/Label.h>
 #include <eng/Slider.h>
 #include <eng/Texture.h>
 
+#include "GameFixture.h"
 #include "screens/MainScene.h"
 #include "screens/PopUpScene.h"
 #include "screens/SoundSetting.h"
@@ -271,7 +270,7 @@ TEST_F(ParentsTest, AGateOpenedAsTheTitleFadesOutDoesNotLockTheNextTitle) {
     down(play.x, play.y, 1);  // a second finger on play: the world map fades in
     frames(1);
     up(play.x, play.y, 1);
-    seconds(1.0);         // the hold's 3 s end under the fade
+    seconds(1.0);  // the hold's 3 s end under the fade
     up(parents.x, parents.y, 0);
     frames(2);
     ASSERT_NE(gameLayer(), title);

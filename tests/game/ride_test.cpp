@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <functional>
-#include <random>
 #include <map>
+#include <random>
 #include <set>
 
 #include "MiniGameFixture.h"
@@ -52,8 +52,8 @@ protected:
             writePicture("letter_finish_fill_" + std::to_string(n) + ".png", 100, 90);
             writeWav(std::to_string(n) + ".mp3", 3.0);
         }
-        for (const char* tile : {"bg_bike_ride_tilable_mountain.png", "bg_bike_ride_2.png", "bg_bike_ride_tilable_bush.png",
-                                 "bg_bike_ride_tilable_road_1.png"})
+        for (const char* tile : {"bg_bike_ride_tilable_mountain.png", "bg_bike_ride_2.png",
+                                 "bg_bike_ride_tilable_bush.png", "bg_bike_ride_tilable_road_1.png"})
             writePicture(tile, 1500, 768);
         writeWav("scooter_loop.mp3", 6.0);  // longer than its 5.05 s restart
         writeWav("10_sr_Lets ride & collect numbers.mp3", 6.0);
@@ -145,15 +145,20 @@ TEST_F(RideTest, BuildsTheRideInItsLayersWithTheMusicAndTheIntroductionOnce) {
         Layer* layer;
         int z;
     };
-    for (auto [layer, z] : {LayerRow{ride->getMountainLayer(), 1}, {ride->getCloudLayer(), 1}, {ride->getBushLayer(), 1},
-                            {ride->getTreeLayer(), 1}, {ride->getRoadLayer(), 2}, {ride->getBikeLayer(), 2}}) {
+    for (auto [layer, z] : {LayerRow{ride->getMountainLayer(), 1},
+                            {ride->getCloudLayer(), 1},
+                            {ride->getBushLayer(), 1},
+                            {ride->getTreeLayer(), 1},
+                            {ride->getRoadLayer(), 2},
+                            {ride->getBikeLayer(), 2}}) {
         EXPECT_EQ(layer->getParent(), ride);
         EXPECT_EQ(layer->getPosition(), Vec2(-88, 0));
         EXPECT_EQ(layer->getLocalZOrder(), z);
     }
     for (int k = 0; k < 2; ++k) {
         float x = k == 0 ? 750 : 2250;
-        for (Sprite* tile : {ride->getMountainTile(k), ride->getHillTile(k), ride->getBushTile(k), ride->getRoadTile(k)})
+        for (Sprite* tile :
+             {ride->getMountainTile(k), ride->getHillTile(k), ride->getBushTile(k), ride->getRoadTile(k)})
             EXPECT_EQ(tile->getPosition(), Vec2(x, 384));
     }
     EXPECT_EQ(ride->getMountainTile(0)->getTextureName(), "bg_bike_ride_tilable_mountain.png");
@@ -435,8 +440,8 @@ TEST_F(RideTest, ACollectedNumberIsSaidForItsLengthAndFillsItsSlotHalfASecondLat
 }
 
 TEST_F(RideTest, TheBarShiftsLeftAtTheNinthThirteenthAndSeventeenthNumber) {
-    const std::map<int, float> slotOneAfter = {{8, 40}, {9, -560}, {12, -560}, {13, -1160}, {16, -1160}, {17, -1760},
-                                               {19, -1760}};
+    const std::map<int, float> slotOneAfter = {{8, 40},     {9, -560},   {12, -560}, {13, -1160},
+                                               {16, -1160}, {17, -1760}, {19, -1760}};
     press(rideAt(), 0);
     for (auto [n, x] : slotOneAfter) {
         rideUntilSent(n);

@@ -14,8 +14,7 @@ TEST_F(StartupTest, CallsPluginsAndHostInOrderAndRunsTheTitleScreen) {
     std::vector<std::string> calls;
     for (auto& e : _events)
         if (e.ev == "plugin" || e.ev == "host") calls.push_back(e.fields["call"].get<std::string>());
-    std::vector<std::string> expected{"review.init", "analytics.init", "analytics.set_user_property",
-                                      "hideMoreButton"};
+    std::vector<std::string> expected{"review.init", "analytics.init", "analytics.set_user_property", "hideMoreButton"};
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(events("plugin")[2].fields["args"], Json::array({"Tilkoland", ""}));
     auto scenes = events("scene");

@@ -1,6 +1,5 @@
 // The title screen: spoken title and music, toys, the grown-up buttons, play.
 #include "GameFixture.h"
-
 #include "bridge/Settings.h"
 #include "core/UrlQuery.h"
 #include "screens/MainScene.h"
@@ -19,13 +18,25 @@ protected:
             int w, h;
         };
         const Pic pics[] = {
-            {"default_bg.png", 1024, 768}, {"default_title.png", 400, 150}, {"btn_play.png", 200, 100},
-            {"btn_for_parents.png", 100, 80}, {"btn_more.png", 100, 80}, {"cube_1.png", 80, 80},
-            {"cube_2.png", 80, 80}, {"cube_3.png", 80, 80}, {"cat_1.png", 100, 120}, {"cat_2.png", 100, 120},
-            {"bike_ride_main_bike_back.png", 150, 120}, {"bike_ride_main_bike_wheel_1.png", 50, 50},
-            {"bike_ride_main_bike_wheel_2.png", 50, 50}, {"bike_ride_main_bike_front_1.png", 150, 120},
-            {"bike_ride_main_bike_front_2.png", 150, 120}, {"bike_ride_main_bike_front_3.png", 150, 120},
-            {"monkey_1.png", 100, 150}, {"monkey_2.png", 100, 150}, {"overlay.png", 1024, 768},
+            {"default_bg.png", 1024, 768},
+            {"default_title.png", 400, 150},
+            {"btn_play.png", 200, 100},
+            {"btn_for_parents.png", 100, 80},
+            {"btn_more.png", 100, 80},
+            {"cube_1.png", 80, 80},
+            {"cube_2.png", 80, 80},
+            {"cube_3.png", 80, 80},
+            {"cat_1.png", 100, 120},
+            {"cat_2.png", 100, 120},
+            {"bike_ride_main_bike_back.png", 150, 120},
+            {"bike_ride_main_bike_wheel_1.png", 50, 50},
+            {"bike_ride_main_bike_wheel_2.png", 50, 50},
+            {"bike_ride_main_bike_front_1.png", 150, 120},
+            {"bike_ride_main_bike_front_2.png", 150, 120},
+            {"bike_ride_main_bike_front_3.png", 150, 120},
+            {"monkey_1.png", 100, 150},
+            {"monkey_2.png", 100, 150},
+            {"overlay.png", 1024, 768},
             {"btn_hold_for.png", 300, 100},
         };
         for (const Pic& p : pics) writePicture(p.file, p.w, p.h);
@@ -60,8 +71,10 @@ TEST_F(TitleTest, EachToyAnswersOnceUntilItsReactionIsOver) {
         double busySeconds;
     };
     const Toy toys[] = {
-        {"cat_1.png", "cat.mp3", 1.3},         {"cube_1.png", "box.mp3", 0.3},
-        {"cube_3.png", "box.mp3", 0.3},        {"monkey_1.png", "monkey.WAV", 1.5},
+        {"cat_1.png", "cat.mp3", 1.3},
+        {"cube_1.png", "box.mp3", 0.3},
+        {"cube_3.png", "box.mp3", 0.3},
+        {"monkey_1.png", "monkey.WAV", 1.5},
         {"bike_ride_main_bike_front_3.png", "tilko_move.mp3", 1.0},
     };
     for (const Toy& toy : toys) {
@@ -177,8 +190,11 @@ TEST_F(TitleTest, QueryValuesCannotChangeTheAddress) {
         const char* out;
     };
     const Case cases[] = {
-        {"Tilko Kids Studio", "Tilko+Kids+Studio"}, {"a-b.c_d~e", "a-b.c_d~e"},
-        {"x&q=evil#frag", "x%26q%3Devil%23frag"},  {"\xc3\xbc", "%C3%BC"}, {"", ""},
+        {"Tilko Kids Studio", "Tilko+Kids+Studio"},
+        {"a-b.c_d~e", "a-b.c_d~e"},
+        {"x&q=evil#frag", "x%26q%3Devil%23frag"},
+        {"\xc3\xbc", "%C3%BC"},
+        {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(encodeQueryValue(c.in), c.out) << c.in;
 }

@@ -356,7 +356,8 @@ TEST_F(TracingTest, OneDigitNumbersArePraisedAfterEveryStrokeButTheLastTwoDigitO
             praised.push_back(s);
             EXPECT_EQ(p.size(), 1u);
             // 0.1 s after the stroke's last piece, with the mascot talking for a second.
-            const long long last = logFrame("startIndex=" + std::to_string(tracing::strokePieces(c.n, s).last + 1), from);
+            const long long last =
+                logFrame("startIndex=" + std::to_string(tracing::strokePieces(c.n, s).last + 1), from);
             EXPECT_NEAR(p[0].frame - last, framesOf(0.1), 2);
             EXPECT_EQ(animationOf(game->getMascot()), "hand_right_2_talk");
             seconds(1.0);

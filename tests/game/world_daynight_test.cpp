@@ -28,13 +28,27 @@ class WorldDayNightTest : public WorldMapTest {
 protected:
     void SetUp() override {
         WorldMapTest::SetUp();
-        for (const char* f :
-             {"light_off.png", "up_light_off.png", "up_light_on.png", "d_house_1_day_1.png", "d_house_1_day_2.png",
-              "d_house_1_night_1.png", "d_house_1_night_2.png", "d_house_2_1_day.png", "d_house_2_2_day.png",
-              "d_house_2_1_night.png", "d_house_2_2_night.png", "d_game_1_house_day.png", "d_game_1_house_night.png",
-              "d_game_2_house_day.png", "d_game_2_house_night.png", "d_game_4_house_day.png",
-              "d_game_4_house_night.png", "d_game_8_trian_day.png", "d_game_8_trian_night.png", "d_house_6_day.png",
-              "d_house_6_night.png"})
+        for (const char* f : {"light_off.png",
+                              "up_light_off.png",
+                              "up_light_on.png",
+                              "d_house_1_day_1.png",
+                              "d_house_1_day_2.png",
+                              "d_house_1_night_1.png",
+                              "d_house_1_night_2.png",
+                              "d_house_2_1_day.png",
+                              "d_house_2_2_day.png",
+                              "d_house_2_1_night.png",
+                              "d_house_2_2_night.png",
+                              "d_game_1_house_day.png",
+                              "d_game_1_house_night.png",
+                              "d_game_2_house_day.png",
+                              "d_game_2_house_night.png",
+                              "d_game_4_house_day.png",
+                              "d_game_4_house_night.png",
+                              "d_game_8_trian_day.png",
+                              "d_game_8_trian_night.png",
+                              "d_house_6_day.png",
+                              "d_house_6_night.png"})
             writePicture(f, 120, 120, {90, 90, 160, 255}, 10);
     }
     void expectView(bool night) {

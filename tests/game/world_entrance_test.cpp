@@ -14,9 +14,9 @@ struct EntranceCase {
     double wait;
 };
 const EntranceCase kEntrances[] = {
-    {43, "1_number_write.mp3", 1, 1.5},   {59, "2_number_counting.mp3", 2, 1.5},
-    {65, "3_tap_number.mp3", 3, 1.5},     {84, "4_touch_number.mp3", 4, 1.5},
-    {89, "5_object_counting.mp3", 5, 1.5}, {96, "6_7_touch_min_max_number.mp3", 6, 1.5},
+    {43, "1_number_write.mp3", 1, 1.5},         {59, "2_number_counting.mp3", 2, 1.5},
+    {65, "3_tap_number.mp3", 3, 1.5},           {84, "4_touch_number.mp3", 4, 1.5},
+    {89, "5_object_counting.mp3", 5, 1.5},      {96, "6_7_touch_min_max_number.mp3", 6, 1.5},
     {113, "8_find_missing_number.mp3", 7, 1.5}, {122, "9_memory_phone.mp3", 8, 1.5},
     {131, "10_scooter_ride.mp3", 9, 2.0},
 };
@@ -54,8 +54,10 @@ protected:
 
 TEST_F(WorldEntranceTest, EachEntranceSpeaksItsTitleOnceAndOpensItsGameAfterItsWait) {
     writeSlotPictures({43, 59, 65, 84, 89, 96, 113, 122, 131});
-    writePictures({{"d_game_9_mobile_off.png", 40, 40}, {"d_game_9_mobile_on.png", 40, 40},
-                   {"d_game_9_mobile_on_1.png", 40, 40}, {"d_game_9_mobile_on_2.png", 40, 40},
+    writePictures({{"d_game_9_mobile_off.png", 40, 40},
+                   {"d_game_9_mobile_on.png", 40, 40},
+                   {"d_game_9_mobile_on_1.png", 40, 40},
+                   {"d_game_9_mobile_on_2.png", 40, 40},
                    {"d_game_9_mobile_on_3.png", 40, 40}});
     writeParticles("dust.plist");
     for (const EntranceCase& e : kEntrances) {
@@ -281,9 +283,9 @@ TEST_F(WorldEntranceTest, SceneryPiecesAnswerWithTheirOwnSounds) {
         int slot;
         const char* clip;
     };
-    const Piece pieces[] = {{116, "d_house_5.mp3"}, {73, "d_banch.mp3"}, {61, "dog.mp3"},    {191, "duck.mp3"},
-                            {193, "duck.mp3"},      {128, "d_house_6.mp3"}, {103, "d_house_4.mp3"},
-                            {34, "d_house_1.mp3"},  {52, "d_house_2.mp3"}};
+    const Piece pieces[] = {{116, "d_house_5.mp3"}, {73, "d_banch.mp3"},   {61, "dog.mp3"},
+                            {191, "duck.mp3"},      {193, "duck.mp3"},     {128, "d_house_6.mp3"},
+                            {103, "d_house_4.mp3"}, {34, "d_house_1.mp3"}, {52, "d_house_2.mp3"}};
     writeSlotPictures({116, 73, 61, 191, 193, 128, 103, 34, 52});
     for (const Piece& p : pieces) {
         SCOPED_TRACE(p.slot);

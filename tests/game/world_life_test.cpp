@@ -1,10 +1,10 @@
 // The world map's ambient life: the fountain and its sound, trees and what they give, the
 // birds that trees release, and the idle motions of the scenery.
-#include "WorldMapFixture.h"
-
 #include <algorithm>
 #include <map>
 #include <set>
+
+#include "WorldMapFixture.h"
 
 using namespace eng;
 using testing_support::WorldMapTest;
@@ -146,9 +146,9 @@ TEST_F(WorldLifeTest, ATouchedTreeBouncesRustlesAndGivesItsParticlesOrABird) {
         bool mayGiveABird;
     };
     const TreeCase trees[] = {
-        {45, "tree_particle_1.plist", false}, {135, "tree_particle_1.plist", false},
+        {45, "tree_particle_1.plist", false},  {135, "tree_particle_1.plist", false},
         {118, "tree_particle_2.plist", false}, {79, "tree_particle_3.plist", true},
-        {146, "tree_particle_4.plist", true}, {105, "tree_particle_5.plist", true},
+        {146, "tree_particle_4.plist", true},  {105, "tree_particle_5.plist", true},
         {127, "tree_particle_5.plist", true},
     };
     for (int k = 1; k <= 5; ++k) writeParticles("tree_particle_" + std::to_string(k) + ".plist");
@@ -229,9 +229,21 @@ TEST(WorldBirdFlight, AReleasedBirdFollowsTheWholePointSlopeToTheTopOfTheWorld) 
         {"a steep target: straight up", {1000, 300}, 0.4, 0.5, 1000, 12.0f, false},
         {"five times as far as high, to the right", {1000, 300}, 0.5, 0.1, 8500, far, true},
         {"five times, to the left", {1000, 300}, 0.0, 0.2, -6500, far, false},
-        {"the quotient truncates towards zero", {1000, 300}, 0.0001, 0.5, -500, std::sqrt(1500.0f * 1500.0f + 1200.0f * 1200.0f) / 100.0f, false},
+        {"the quotient truncates towards zero",
+         {1000, 300},
+         0.0001,
+         0.5,
+         -500,
+         std::sqrt(1500.0f * 1500.0f + 1200.0f * 1200.0f) / 100.0f,
+         false},
         {"less than a point higher: straight up, not a division by zero", {1000, 300}, 0.9, 0.0005, 1000, 12.0f, false},
-        {"a fractional start truncates", {1000.7f, 300.4f}, 0.4, 0.5, 1000, std::sqrt(1199.0f * 1199.0f) / 100.0f, false},
+        {"a fractional start truncates",
+         {1000.7f, 300.4f},
+         0.4,
+         0.5,
+         1000,
+         std::sqrt(1199.0f * 1199.0f) / 100.0f,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -281,8 +293,11 @@ TEST_F(WorldLifeTest, AReleasedBirdFliesOffTheTopAndIsGoneItsNightSelfUnseen) {
 // --- idle motions ----------------------------------------------------------------------------------------
 
 TEST_F(WorldLifeTest, TheSceneryMovesOnItsOwn) {
-    writePictures({{"d_dog_1.png", 60, 60}, {"d_dog_2.png", 60, 60}, {"d_house_3_hen_2_1.png", 60, 60},
-                   {"d_house_3_hen_2_2.png", 60, 60}, {"d_house_1_number.png", 80, 60}});
+    writePictures({{"d_dog_1.png", 60, 60},
+                   {"d_dog_2.png", 60, 60},
+                   {"d_house_3_hen_2_1.png", 60, 60},
+                   {"d_house_3_hen_2_2.png", 60, 60},
+                   {"d_house_1_number.png", 80, 60}});
     for (int k = 0; k <= 9; ++k) writePicture("d_house_1_num_" + std::to_string(k) + ".png", 20, 20);
     openMap();
     struct Range {

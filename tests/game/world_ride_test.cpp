@@ -1,8 +1,8 @@
 // The mascot's rides on the world map: the vehicle of the visit, its ride-in, the rides
 // while an arrow is held, parking, facing, and the two alternative parts.
-#include "WorldMapFixture.h"
-
 #include <algorithm>
+
+#include "WorldMapFixture.h"
 
 using namespace eng;
 using testing_support::WorldMapTest;
@@ -20,12 +20,30 @@ struct VehicleCase {
     const char* parked;
 };
 const VehicleCase kVehicles[] = {
-    {1, "scooter", {{"scooter.mp3", 0}, {"scooter.mp3", 1.01}, {"scooter.mp3", 2.02}}, "scooter", true, "",
-     "scooter.mp3", "scooter2"},
-    {2, "skateboard", {{"skateboard.mp3", 0}, {"skateboard.mp3", 1.01}, {"skateboard.mp3", 2.02}}, "skateboard", true,
-     "", "skateboard.mp3", "skateboard2"},
-    {3, "heli2", {{"propeller.mp3", 0}, {"propeller.mp3", 1.36}, {"propeller.mp3", 2.72}}, "heli", false, "heli2",
-     "propeller.mp3", "heli3"},
+    {1,
+     "scooter",
+     {{"scooter.mp3", 0}, {"scooter.mp3", 1.01}, {"scooter.mp3", 2.02}},
+     "scooter",
+     true,
+     "",
+     "scooter.mp3",
+     "scooter2"},
+    {2,
+     "skateboard",
+     {{"skateboard.mp3", 0}, {"skateboard.mp3", 1.01}, {"skateboard.mp3", 2.02}},
+     "skateboard",
+     true,
+     "",
+     "skateboard.mp3",
+     "skateboard2"},
+    {3,
+     "heli2",
+     {{"propeller.mp3", 0}, {"propeller.mp3", 1.36}, {"propeller.mp3", 2.72}},
+     "heli",
+     false,
+     "heli2",
+     "propeller.mp3",
+     "heli3"},
 };
 
 class WorldRideTest : public WorldMapTest {
@@ -120,8 +138,8 @@ TEST_F(WorldRideTest, TheRideLengthsAreLoggedAsTheMapOpens) {
     openMap();
     std::vector<std::string> lines;
     for (auto& e : events("log")) lines.push_back(e.fields["text"]);
-    const std::vector<std::string> expected = {"heli= 0.500000",       "heli2= 1.000000",     "scooter= 1.000000",
-                                               "scooter2= 1.000000",   "skateboard= 1.000000", "skateboard2= 1.000000"};
+    const std::vector<std::string> expected = {"heli= 0.500000",     "heli2= 1.000000",      "scooter= 1.000000",
+                                               "scooter2= 1.000000", "skateboard= 1.000000", "skateboard2= 1.000000"};
     auto at = std::search(lines.begin(), lines.end(), expected.begin(), expected.end());
     EXPECT_NE(at, lines.end());
 }

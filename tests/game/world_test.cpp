@@ -1,13 +1,12 @@
 // The world map: how it is built, the greeting, scrolling with the arrows, the stored
 // offset, the home button.
-#include "WorldMapFixture.h"
-
 #include <eng/ParticleSystem.h>
 
 #include <map>
 #include <set>
 #include <vector>
 
+#include "WorldMapFixture.h"
 #include "screens/MainScene.h"
 
 using namespace eng;
@@ -27,8 +26,8 @@ const std::vector<std::vector<Clip>> kFirstVisitGroups = {
      {"Lets go on ride and choose a game for you.mp3", 2.78}},
 };
 const std::vector<Clip> kReturnClips = {
-    {"Ta-Da I am glad to see you back..mp3", 2.4}, {"Lets go on ride and choose a game for you.mp3", 2.78},
-    {"Let us try a new game today.mp3", 2.47},     {"Select the game you wish to enjoy.mp3", 2.81},
+    {"Ta-Da I am glad to see you back..mp3", 2.4},     {"Lets go on ride and choose a game for you.mp3", 2.78},
+    {"Let us try a new game today.mp3", 2.47},         {"Select the game you wish to enjoy.mp3", 2.81},
     {"Lets visit my amazing numbers world.mp3", 2.71}, {"Lets play and have fun.mp3", 1.99},
 };
 // Clips the map plays on its own at the start that are not part of the greeting.
@@ -130,7 +129,7 @@ TEST_F(WorldLayoutTest, EverySlotStandsOnItsBottomEdgeInItsLayerAndOrder) {
     }
     // A few rows of the table as the map must have them.
     EXPECT_FLOAT_EQ(map->getSlot(131)->getPositionX(), 10986.31f);
-    EXPECT_EQ(map->getSlot(159)->getLocalZOrder(), 40);  // tag 160
+    EXPECT_EQ(map->getSlot(159)->getLocalZOrder(), 40);   // tag 160
     EXPECT_EQ(map->getSlot(191)->getLocalZOrder(), 105);  // the ducks draw as tag 95
     EXPECT_EQ(map->getSlot(43)->getTextureName(), "d_game_1_house_day.png");
     EXPECT_EQ(map->getSlot(16)->getName(), "light");
@@ -209,10 +208,10 @@ TEST_F(WorldLayoutTest, LayersSkyButtonsAndGroundAreWhereThePhoneLayoutPutsThem)
         Node* node;
         int z;
     };
-    for (Z z : {Z{map->getDaySky(), 0}, Z{map->getHoldOverlay(), 1000}, Z{map->getHoldHint(), 1000},
-                Z{map->getWorldLayer(), 0}, Z{map->getMascot(), 9}, Z{map->getUpperLayer(), 10},
-                Z{map->getNextArrow(), 500}, Z{map->getBackArrow(), 500}, Z{map->getHomeButton(), 500},
-                Z{map->getTouchMarker(), -1}}) {
+    for (Z z :
+         {Z{map->getDaySky(), 0}, Z{map->getHoldOverlay(), 1000}, Z{map->getHoldHint(), 1000},
+          Z{map->getWorldLayer(), 0}, Z{map->getMascot(), 9}, Z{map->getUpperLayer(), 10}, Z{map->getNextArrow(), 500},
+          Z{map->getBackArrow(), 500}, Z{map->getHomeButton(), 500}, Z{map->getTouchMarker(), -1}}) {
         EXPECT_EQ(z.node->getParent(), map);
         EXPECT_EQ(z.node->getLocalZOrder(), z.z);
     }
@@ -428,8 +427,10 @@ TEST_F(WorldScrollTest, LiftingOrCancellingAnywhereStopsTheScrollAndParksTheRide
         down(arrow.x, arrow.y);
         seconds(1.0);
         EXPECT_EQ(AudioEngine::getInstance()->getPlayingEffects().size(), 1u);  // the ride sound
-        if (cancelled) cancel(300, 500);
-        else up(300, 500);  // far from the arrow
+        if (cancelled)
+            cancel(300, 500);
+        else
+            up(300, 500);  // far from the arrow
         frames(1);
         const float stopped = offset();
         EXPECT_LT(stopped, -300.0f);

@@ -8,9 +8,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
-
 #include <stdlib.h>
 #include <sys/wait.h>
 
@@ -22,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -37,7 +35,17 @@ using Json = nlohmann::ordered_json;
 // --- from the title screen to an entrance ------------------------------------------------
 
 /// The entrances the tests open, in the order they stand on the world map.
-enum class Entrance { TracingHouse, CountingHouse, BalloonTree, BubbleHouse, ObjectHouse, FishingPier, Train, Phone, Scooter };
+enum class Entrance {
+    TracingHouse,
+    CountingHouse,
+    BalloonTree,
+    BubbleHouse,
+    ObjectHouse,
+    FishingPier,
+    Train,
+    Phone,
+    Scooter
+};
 
 /// Seconds the world map stands before the first touch, unless a test says otherwise: the
 /// map's 0.5 s fade and the mascot's 3 s ride-in (the map answers no touch before) are over,
@@ -65,15 +73,24 @@ struct Way {
 // (about 28.3 s), where it stands right of the middle.
 inline Way wayTo(Entrance e) {
     switch (e) {
-        case Entrance::TracingHouse: return {0, 0, 702, 300};
-        case Entrance::CountingHouse: return {5.64, 0.3, 512, 280};
-        case Entrance::BalloonTree: return {8.4, 0.3, 522, 200};
-        case Entrance::BubbleHouse: return {11.75, 0.3, 511, 310};
-        case Entrance::ObjectHouse: return {13.56, 0.3, 560, 230};
-        case Entrance::FishingPier: return {17.5, 0.3, 590, 180};
-        case Entrance::Train: return {20.72, 0.3, 520, 370};
-        case Entrance::Phone: return {24.99, 0.3, 509, 320};
-        case Entrance::Scooter: return {29, 0.5, 750, 153};
+        case Entrance::TracingHouse:
+            return {0, 0, 702, 300};
+        case Entrance::CountingHouse:
+            return {5.64, 0.3, 512, 280};
+        case Entrance::BalloonTree:
+            return {8.4, 0.3, 522, 200};
+        case Entrance::BubbleHouse:
+            return {11.75, 0.3, 511, 310};
+        case Entrance::ObjectHouse:
+            return {13.56, 0.3, 560, 230};
+        case Entrance::FishingPier:
+            return {17.5, 0.3, 590, 180};
+        case Entrance::Train:
+            return {20.72, 0.3, 520, 370};
+        case Entrance::Phone:
+            return {24.99, 0.3, 509, 320};
+        case Entrance::Scooter:
+            return {29, 0.5, 750, 153};
     }
     return {};
 }
@@ -241,7 +258,8 @@ struct Trace {
         return texts("log", "text", from, to);
     }
     /// The text field `field` of the events of kind `ev` in the frames [from, to).
-    std::vector<std::string> texts(const std::string& ev, const std::string& field, long long from, long long to) const {
+    std::vector<std::string> texts(const std::string& ev, const std::string& field, long long from,
+                                   long long to) const {
         std::vector<std::string> out;
         for (const Json& e : of(ev, from, to)) out.push_back(e[field]);
         return out;
@@ -307,9 +325,9 @@ inline Trace play(const std::string& script, unsigned seed = 7, const std::strin
     std::ofstream(file) << script;
     const std::string command = environment + " SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '" + TILKO_BINARY +
                                 "' --headless --seed " + std::to_string(seed) +
-                                (assets.empty() ? std::string() : " --assets '" + assets + "'") + " --script '" + file.string() +
-                                "' --trace '" + trace.string() + "' --screenshots '" + (dir / "shots").string() +
-                                "' 2>'" + err.string() + "'";
+                                (assets.empty() ? std::string() : " --assets '" + assets + "'") + " --script '" +
+                                file.string() + "' --trace '" + trace.string() + "' --screenshots '" +
+                                (dir / "shots").string() + "' 2>'" + err.string() + "'";
     const int status = std::system(command.c_str());
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::ifstream in(trace);

@@ -48,7 +48,8 @@ std::vector<Balloon> balloonsOf(const Json& dump) {
     const Json* layer = scenario::gameLayer(dump["scene"], "BallonPop");
     if (!layer) return out;
     for (const Json& c : (*layer)["children"])
-        if (hasTexture(c, "baloon_")) out.push_back({std::stoi(c["name"].get<std::string>()), boxOf(c), c["opacity"] == 255});
+        if (hasTexture(c, "baloon_"))
+            out.push_back({std::stoi(c["name"].get<std::string>()), boxOf(c), c["opacity"] == 255});
     return out;
 }
 int askedNumber(const Json& dump) {
@@ -65,8 +66,7 @@ std::optional<std::pair<double, double>> clearPoint(const std::vector<Balloon>& 
             double px = b.x + fx * b.w, py = b.y + fy * b.h;
             if (px < 5 || px > 1019 || py < 5 || py > 763) continue;
             bool covered = false;
-            for (size_t k = 0; k < all.size(); ++k)
-                covered |= k != i && all[k].tappable && all[k].box.contains(px, py);
+            for (size_t k = 0; k < all.size(); ++k) covered |= k != i && all[k].tappable && all[k].box.contains(px, py);
             if (!covered) return std::make_pair(px, py);
         }
     return std::nullopt;
@@ -207,13 +207,14 @@ TEST(BalloonFishingRun, FishingCatchesTheLargestOrSmallestNumberShown) {
         ASSERT_EQ(numbers.size(), 3u);
         const bool maximum = !look.logFrames("WhichFindNo :1").empty();
         tasks.insert(maximum ? 1 : 2);
-        auto right = maximum ? std::max_element(numbers.begin(), numbers.end(),
-                                                [](auto& a, auto& b) { return a.first < b.first; })
-                             : std::min_element(numbers.begin(), numbers.end(),
-                                                [](auto& a, auto& b) { return a.first < b.first; });
+        auto right =
+            maximum
+                ? std::max_element(numbers.begin(), numbers.end(), [](auto& a, auto& b) { return a.first < b.first; })
+                : std::min_element(numbers.begin(), numbers.end(), [](auto& a, auto& b) { return a.first < b.first; });
         const int target = right->first;
         std::ostringstream tapRight;
-        tapRight << "tap " << right->second.x + right->second.w / 2 << " " << right->second.y + right->second.h / 2 << "\n";
+        tapRight << "tap " << right->second.x + right->second.w / 2 << " " << right->second.y + right->second.h / 2
+                 << "\n";
 
         // A tap on it during the opening voice (locked for 5.38 or 5.04 s), one once it is over.
         std::string script = kToFishing + "wait 1\n" + tapRight.str() + "wait 4.8\n" + tapRight.str() +

@@ -190,8 +190,9 @@ TEST(LeaveScenario, ObjectCountingNextAndHomeInOneFrameChangeTheSceneOnce) {
     const std::string puzzles = scenario::readScenario("object_puzzles.txt", scenario::Entrance::ObjectHouse);
     const size_t solved = puzzles.find("wait 3.3\n");
     ASSERT_NE(solved, std::string::npos);
-    const std::string script = puzzles.substr(0, solved) + "wait 3.3\ndump\n" +
-                               "down 0 430.4 340\ndown 1 598.7 340\nframes 1\nup 0 430.4 340\nup 1 598.7 340\nwait 1.5\n";
+    const std::string script =
+        puzzles.substr(0, solved) + "wait 3.3\ndump\n" +
+        "down 0 430.4 340\ndown 1 598.7 340\nframes 1\nup 0 430.4 340\nup 1 598.7 340\nwait 1.5\n";
     scenario::Trace r = scenario::play(script);
     const long pressed = r.of("dump").back()["frame"];
     EXPECT_EQ(r.effects(scenario::named("btn.mp3"), pressed).size(), 1u);

@@ -10,10 +10,9 @@
 // tiles, the world map's entrance, and number tracing's next, back and close control right
 // after a stroke's praise, after the last lift and after next; then the committed scripts
 // (the tour and the scenario scripts), which leave through the games' own buttons.
-#include <gtest/gtest.h>
-
 #include <eng/Director.h>
 #include <eng/Layer.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>

@@ -2,6 +2,7 @@
 // of the window is left undrawn (at 4:3 in the whole tour, and at 16:9 in every game and
 // picker), the numbers the screens show read at 4.5:1 against what lies behind them, and
 // the fishing game's sign says the task the mascot asks for.
+#include <eng/Texture.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,14 +15,12 @@
 #include <string>
 #include <vector>
 
-#include <eng/Texture.h>
-
 #include "Canvas.h"
 #include "Fonts.h"
+#include "PictureWords.h"
 #include "Png.h"
 #include "Scenarios.h"
 #include "TestSupport.h"
-#include "PictureWords.h"
 #include "core/AssetManifest.h"
 
 namespace {
@@ -201,8 +200,10 @@ TEST(PackScreensTest, EveryGameAndPickerIsDrawnToTheEdgesOfAWideWindow) {
     };
     const std::string settle = "wait 4\nscreenshot game.png\n";
     const Visit visits[] = {
-        {scenario::Entrance::TracingHouse, "wait 2.5\nscreenshot picker.png\ntap 413.85 395.5\nwait 5\nscreenshot game.png\n"},
-        {scenario::Entrance::CountingHouse, "wait 2.5\nscreenshot picker.png\ntap 708 508\nwait 5\nscreenshot game.png\n"},
+        {scenario::Entrance::TracingHouse,
+         "wait 2.5\nscreenshot picker.png\ntap 413.85 395.5\nwait 5\nscreenshot game.png\n"},
+        {scenario::Entrance::CountingHouse,
+         "wait 2.5\nscreenshot picker.png\ntap 708 508\nwait 5\nscreenshot game.png\n"},
         {scenario::Entrance::BalloonTree, "wait 4\nscreenshot game.png\n"},
         {scenario::Entrance::ObjectHouse, "wait 4\nscreenshot game.png\n"},
         {scenario::Entrance::FishingPier, "wait 4\nscreenshot game.png\n"},
@@ -231,9 +232,9 @@ TEST(PackScreensTest, EveryGameAndPickerIsDrawnToTheEdgesOfAWideWindow) {
         scenes.push_back(scenario::Trace{0, "", r.events, ""}.lastScene());
     }
     // Every visit reached its game.
-    const std::vector<std::string> expected = {"AbcWriteCapital", "NumberCountingScene", "BallonPop",
-                                               "ObjectCountingScene", "FindMaxNumber", "FindMissingNumber",
-                                               "CardMatch", "BikeRide", "TouchLetter"};
+    const std::vector<std::string> expected = {
+        "AbcWriteCapital",   "NumberCountingScene", "BallonPop", "ObjectCountingScene", "FindMaxNumber",
+        "FindMissingNumber", "CardMatch",           "BikeRide",  "TouchLetter"};
     EXPECT_EQ(scenes, expected);
 }
 
@@ -313,7 +314,8 @@ gen::WordsRow readNumber(const gen::Image& img, const Box& box, gen::Rgba fill, 
 // overlay are left out: what lies under it is meant to recede.
 TEST(PackScreensTest, TheNumbersOnTheToursScreensAreReadable) {
     if (!gen::haveTextFont()) GTEST_SKIP() << "no font to read the pack's table with (install fonts-dejavu-core)";
-    GameRun tour(dumpingAfterScreenshots(testing_support::readFile(fs::path(TILKO_SOURCE_DIR) / "scripts/tour.txt")), 7);
+    GameRun tour(dumpingAfterScreenshots(testing_support::readFile(fs::path(TILKO_SOURCE_DIR) / "scripts/tour.txt")),
+                 7);
     int read = 0;
     double worst = 21;
     std::string worstWhat;
@@ -393,8 +395,8 @@ TEST(PackScreensTest, TheParentsGatesSumAndAnswerAreReadable) {
 std::string ocr(const gen::Image& crop, const fs::path& dir) {
     if (std::system("command -v tesseract >/dev/null 2>&1") != 0) return "";
     std::ofstream(dir / "sign.png", std::ios::binary) << gen::encodePng(crop);
-    const std::string command = "tesseract '" + (dir / "sign.png").string() + "' '" + (dir / "sign").string() +
-                                "' --psm 7 >/dev/null 2>&1";
+    const std::string command =
+        "tesseract '" + (dir / "sign.png").string() + "' '" + (dir / "sign").string() + "' --psm 7 >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) return "";
     return testing_support::readFile(dir / "sign.txt");
 }
@@ -407,11 +409,13 @@ TEST(PackScreensTest, TheFishingSignSaysTheTaskTheMascotAsksFor) {
     if (!gen::haveTextFont()) GTEST_SKIP() << "no font to read the pack's table with (install fonts-dejavu-core)";
     const bool haveOcr = std::system("command -v tesseract >/dev/null 2>&1") == 0;
     if (!haveOcr)
-        std::printf("tesseract (Debian's tesseract-ocr) is not installed: the sign is read by its picture's words "
-                    "only, not by OCR\n");
+        std::printf(
+            "tesseract (Debian's tesseract-ocr) is not installed: the sign is read by its picture's words "
+            "only, not by OCR\n");
     bool sawBiggest = false, sawSmallest = false;
     for (unsigned seed = 1; seed <= 12 && !(sawBiggest && sawSmallest); ++seed) {
-        GameRun r(scenario::openFromTitle(scenario::Entrance::FishingPier) + "wait 8\nscreenshot sign.png\ndump\n", seed);
+        GameRun r(scenario::openFromTitle(scenario::Entrance::FishingPier) + "wait 8\nscreenshot sign.png\ndump\n",
+                  seed);
         std::string task;
         for (const Json& e : r.events)
             if (e["ev"] == "effect") {
@@ -441,8 +445,8 @@ TEST(PackScreensTest, TheFishingSignSaysTheTaskTheMascotAsksFor) {
             std::transform(read.begin(), read.end(), read.begin(), ::tolower);
             std::string want = task;
             std::transform(want.begin(), want.end(), want.begin(), ::tolower);
-            EXPECT_NE(read.find(want), std::string::npos) << "seed " << seed << ": OCR read \"" << read << "\" for "
-                                                          << task;
+            EXPECT_NE(read.find(want), std::string::npos)
+                << "seed " << seed << ": OCR read \"" << read << "\" for " << task;
             read.erase(std::remove(read.begin(), read.end(), '\n'), read.end());
             std::printf("seed %u: asked for the %s, the sign reads \"%s\"\n", seed,
                         task == "Biggest" ? "maximum" : "minimum", read.c_str());

@@ -1,10 +1,9 @@
 // The parents' gate and corner under the monkey: seeded random touches of every kind, played
 // in this process, with the running scene's tree looked at after every frame. Never more than
 // one gate or corner stands in it, whatever the fingers do.
-#include <gtest/gtest.h>
-
 #include <eng/Director.h>
 #include <eng/Layer.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>

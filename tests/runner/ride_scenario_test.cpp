@@ -23,8 +23,8 @@ std::vector<Json> play(const std::string& name) { return scenario::playFile(name
 // What one dump shows of the ride.
 struct Number {
     int n;
-    float y;        // on the road layer: 317 on the road, 618 in the air (before bobbing)
-    float maxX;     // right edge on screen
+    float y;     // on the road layer: 317 on the road, 618 in the air (before bobbing)
+    float maxX;  // right edge on screen
     bool collected;
 };
 struct RideView {
@@ -61,7 +61,8 @@ std::optional<RideView> viewOf(const Json& dump) {
     if (!road || !bike) return std::nullopt;
     v.roadX = (*road)["pos"][0];
     v.bikeY = (*bike)["pos"][1];
-    const Json* front = child(*bike, [](const Json& c) { return c.value("texture", "") == "bike_ride_main_bike_front_3.png"; });
+    const Json* front =
+        child(*bike, [](const Json& c) { return c.value("texture", "") == "bike_ride_main_bike_front_3.png"; });
     v.bikeLeft = float((*front)["bbox"][0]) - 20;
     for (const Json& s : (*road)["children"]) {
         std::string t = s.value("texture", "");
@@ -162,7 +163,8 @@ TEST_F(RideScenarioTest, AirNumbersNeedAJumpAndRoadNumbersAreCollectedOnTheWay) 
     // Every collection is said: the clips "n.mp3" name exactly the collected numbers.
     std::set<int> said;
     for (const Json& e : *trace)
-        if (e["ev"] == "effect" && scenario::isNumberClip(e["file"])) said.insert(std::stoi(e["file"].get<std::string>()));
+        if (e["ev"] == "effect" && scenario::isNumberClip(e["file"]))
+            said.insert(std::stoi(e["file"].get<std::string>()));
     std::set<int> collected;
     for (const Number& n : views->back().numbers)
         if (n.collected) collected.insert(n.n);

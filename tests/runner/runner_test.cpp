@@ -1,8 +1,7 @@
 // The scenario runner: the script player against a real director, and the game binary
 // run as a subprocess the way QA runs it (exit status, trace lines, dump, screenshots).
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -101,7 +100,7 @@ TEST_F(ScriptPlayerTest, DeliversTouchesInWindowPointsThroughTheDevicePath) {
         float x, y;
         uint64_t frame;
     } want[] = {
-        {"began", 0, 512, 384, 0}, {"moved", 0, 256, 192, 0}, {"began", 1, 0, 768, 0},
+        {"began", 0, 512, 384, 0}, {"moved", 0, 256, 192, 0},   {"began", 1, 0, 768, 0},
         {"ended", 0, 1024, 0, 1},  {"cancelled", 1, 20, 20, 1},
     };
     ASSERT_EQ(probe->got.size(), std::size(want));
@@ -235,8 +234,13 @@ protected:
 
     // A headless run of `script` with the trace on standard output.
     Outcome play(const std::string& script, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args{"--headless", "--script", file("scenario.txt", script).string(), "--trace",
-                                      "-", "--screenshots", (_dir / "shots").string()};
+        std::vector<std::string> args{"--headless",
+                                      "--script",
+                                      file("scenario.txt", script).string(),
+                                      "--trace",
+                                      "-",
+                                      "--screenshots",
+                                      (_dir / "shots").string()};
         args.insert(args.end(), extra.begin(), extra.end());
         return run(args);
     }
@@ -250,8 +254,8 @@ std::pair<uint32_t, uint32_t> pngSize(const fs::path& p) {
     std::string b = readFile(p);
     if (b.size() < 24 || b.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
     auto be32 = [&](size_t at) {
-        return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 |
-               uint32_t(uint8_t(b[at + 2])) << 8 | uint32_t(uint8_t(b[at + 3]));
+        return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8 |
+               uint32_t(uint8_t(b[at + 3]));
     };
     return {be32(16), be32(20)};
 }
@@ -347,8 +351,9 @@ TEST_F(BinaryTest, AScreenshotIntoAFullDiskFailsWithTheReasonAndLeavesNoFile) {
     _fileSizeLimit = 32 * 1024;
     Outcome r = play("wait 0.5\nscreenshot big.png\nwait 0.5\n", {"--seed", "7"});
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.err.find("scenario.txt:2: screenshot big.png: cannot write (" + std::string(std::strerror(EFBIG)) + ")"),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find("scenario.txt:2: screenshot big.png: cannot write (" + std::string(std::strerror(EFBIG)) + ")"),
+        std::string::npos)
         << r.err;
     std::vector<std::string> left;
     for (const auto& f : fs::directory_iterator(_dir / "shots")) left.push_back(f.path().filename().string());
@@ -407,8 +412,15 @@ TEST_F(BinaryTest, BackgroundStopsTheGameClockUntilForeground) {
 TEST_F(BinaryTest, TheTerminalGetsEveryLogLineOnlyWithVerbose) {
     const std::string tour = std::string(TILKO_SOURCE_DIR) + "/scripts/tour.txt";
     auto tourRun = [&](std::vector<std::string> extra) {
-        std::vector<std::string> args{"--headless", "--seed", "7", "--script", tour, "--trace",
-                                      (_dir / "tour.jsonl").string(), "--screenshots", (_dir / "shots").string()};
+        std::vector<std::string> args{"--headless",
+                                      "--seed",
+                                      "7",
+                                      "--script",
+                                      tour,
+                                      "--trace",
+                                      (_dir / "tour.jsonl").string(),
+                                      "--screenshots",
+                                      (_dir / "shots").string()};
         args.insert(args.end(), extra.begin(), extra.end());
         Outcome r = run(args);
         r.out = readFile(_dir / "tour.jsonl");
@@ -486,7 +498,7 @@ TEST_F(BinaryTest, ScriptErrorsStopEverythingWithOneMessage) {
         fs::path script = file("bad.txt", c.script);
         fs::path trace = _dir / "trace.jsonl";
         Outcome r = run({"--headless", "--script", script.string(), "--trace", trace.string(), "--screenshots",
-                     (_dir / "shots").string()});
+                         (_dir / "shots").string()});
         EXPECT_EQ(r.status, 2) << c.script;
         std::string head = script.string() + ":" + std::to_string(c.line) + ": ";
         EXPECT_EQ(r.err.rfind(head, 0), 0u) << r.err;
@@ -511,7 +523,8 @@ TEST_F(BinaryTest, ScriptsThatAreNotFilesOrNeverEndAreRefused) {
         {{"--script", "/dev/zero"}, "", "is not a regular file or a pipe"},
         {{"--script", (_dir / "folder").string()}, "", "is not a regular file or a pipe"},
         {{"--script", "-"}, big, "<stdin>:1: the script is larger than 4194304 bytes"},
-        {{"--script", file("long.txt", "wait 1\ntap 1 " + std::string(100000, '7') + "\n").string()}, "",
+        {{"--script", file("long.txt", "wait 1\ntap 1 " + std::string(100000, '7') + "\n").string()},
+         "",
          "long.txt:2: line is longer than 4096 bytes"},
     };
     for (const auto& c : cases) {

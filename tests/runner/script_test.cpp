@@ -1,5 +1,7 @@
 // The scenario runner's command line and script parser: what a script line turns into on
 // the frame timeline, and how faults are reported.
+#include "Script.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,7 +9,6 @@
 
 #include "Options.h"
 #include "Runner.h"
-#include "Script.h"
 
 using runner::Options;
 using runner::Script;
@@ -76,8 +77,8 @@ TEST(ScriptParser, RoundsTimesUpToWholeFrames) {
         double seconds;
         uint64_t frames;
     } cases[] = {
-        {0, 0},         {1.0 / 60.0, 1}, {0.0167, 2}, {0.01, 1},   {0.1, 6},
-        {0.5, 30},      {1, 60},         {1.001, 61}, {2.5, 150},  {0.3, 18},
+        {0, 0},    {1.0 / 60.0, 1}, {0.0167, 2}, {0.01, 1},  {0.1, 6},
+        {0.5, 30}, {1, 60},         {1.001, 61}, {2.5, 150}, {0.3, 18},
     };
     for (const auto& c : cases) EXPECT_EQ(runner::framesForSeconds(c.seconds), c.frames) << c.seconds;
     // The same rule through the script: "wait 0.3" is 18 frames, not 19 from 0.3 * 60 in binary.
@@ -161,7 +162,8 @@ TEST(ScriptParser, DragsPlayAsTheyGoAndTheInputIsBounded) {
     } cases[] = {
         {"wait 1\ntap 1 " + std::string(5000, '9'), 2, "line is longer than 4096 bytes: 'tap 1 999"},
         {"jump\x1b[2J\x07 1", 1, "unknown command 'jump\\x1b[2J\\x07'"},
-        {"tap " + std::string(300, 'x') + " 1", 1, "X 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx'... (300 bytes) is not a number"},
+        {"tap " + std::string(300, 'x') + " 1", 1,
+         "X 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx'... (300 bytes) is not a number"},
     };
     for (const auto& c : cases) {
         Script s;
@@ -218,10 +220,10 @@ bool parseArgs(std::vector<std::string> args, Options& o, std::string& error) {
 TEST(CommandLine, ReadsEveryOption) {
     Options o;
     std::string error;
-    ASSERT_TRUE(parseArgs({"--headless", "--assets", "/a", "--window", "800x600", "--seed", "4294967295", "--script",
-                           "-", "--trace=out.jsonl", "--seconds", "2.5", "--screenshots", "shots", "--publisher",
-                           "Tilko Kids"},
-                          o, error))
+    ASSERT_TRUE(
+        parseArgs({"--headless", "--assets", "/a", "--window", "800x600", "--seed", "4294967295", "--script", "-",
+                   "--trace=out.jsonl", "--seconds", "2.5", "--screenshots", "shots", "--publisher", "Tilko Kids"},
+                  o, error))
         << error;
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.assets, "/a");

@@ -70,8 +70,8 @@ TEST(TraceDoc, DescribesEveryEventKindFieldAndDumpFieldOfTheTour) {
         ASSERT_NE(row, kinds.end()) << "docs/trace.md does not describe the event kind " << ev;
         for (auto it = e.begin(); it != e.end(); ++it) {
             if (it.key() == "t" || it.key() == "frame" || it.key() == "ev") continue;
-            EXPECT_TRUE(row->second.count(it.key())) << "docs/trace.md does not name the field " << it.key() << " of "
-                                                     << ev;
+            EXPECT_TRUE(row->second.count(it.key()))
+                << "docs/trace.md does not name the field " << it.key() << " of " << ev;
         }
         if (ev == "dump") {
             for (auto it = e["globals"].begin(); it != e["globals"].end(); ++it) globals.insert(it.key());
@@ -81,7 +81,8 @@ TEST(TraceDoc, DescribesEveryEventKindFieldAndDumpFieldOfTheTour) {
     EXPECT_TRUE(seenKinds.count("dump") && seenKinds.count("background") && seenKinds.count("foreground"));
 
     const std::set<std::string> dumpDoc = quotedNames(section(doc, "## The dump"));
-    for (const std::string& g : globals) EXPECT_TRUE(dumpDoc.count(g)) << "docs/trace.md does not name the global " << g;
+    for (const std::string& g : globals)
+        EXPECT_TRUE(dumpDoc.count(g)) << "docs/trace.md does not name the global " << g;
     for (const std::string& f : nodeFields)
         EXPECT_TRUE(dumpDoc.count(f)) << "docs/trace.md does not name the node field " << f;
     // The common stamp and the number format have their own sections.

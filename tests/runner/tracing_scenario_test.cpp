@@ -139,7 +139,8 @@ TEST_F(TracingScenarioTest, TheTracingHouseOpensThePickerAndTileSevenItsFullIntr
     EXPECT_NEAR(scenes[1]["frame"].get<long>() - marks.seven, 30, 2);  // the tile's press first
     std::vector<std::string> said = run.effectFiles(scenes[1]["frame"].get<long>(), marks.seven + 270);
     ASSERT_GE(said.size(), 2u);
-    EXPECT_TRUE(said[0] == "1_nw_Lets learn to write numbers.mp3" || said[0] == "1_nw_Lets write numbers.mp3") << said[0];
+    EXPECT_TRUE(said[0] == "1_nw_Lets learn to write numbers.mp3" || said[0] == "1_nw_Lets write numbers.mp3")
+        << said[0];
     EXPECT_EQ(said[1], "7.mp3");
     auto music = run.of("music", marks.picker, marks.eight);
     ASSERT_EQ(music.size(), 1u);  // the picker's music plays on through tracing
@@ -167,7 +168,8 @@ TEST_F(TracingScenarioTest, SevenIsDoneAtPieceNineAndNextOpensEightSayingOnlyThe
 }
 
 TEST_F(TracingScenarioTest, TheCloseControlReturnsToThePicker) {
-    for (auto [from, to] : {std::pair{marks.backToPicker, marks.one}, {marks.closeToPicker2, marks.fifteen},
+    for (auto [from, to] : {std::pair{marks.backToPicker, marks.one},
+                            {marks.closeToPicker2, marks.fifteen},
                             {marks.closeToPicker3, marks.twenty}}) {
         auto scenes = run.of("scene", from, to);
         ASSERT_EQ(scenes.size(), 1u) << from;

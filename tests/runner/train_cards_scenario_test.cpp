@@ -32,10 +32,10 @@ struct Played : scenario::Trace {
 using scenario::isNumberClip;
 bool isPraise(const std::string& f) {
     static const std::set<std::string> praise = {
-        "Awesome.mp3",   "Great Effort.mp3", "Bravo.mp3",      "Amazing Effort.mp3", "Superb.mp3",
-        "Excellent.mp3", "Very Good.mp3",    "Marvellous.mp3", "Nice Going.mp3",     "Wonderful.mp3",
-        "Great.mp3",     "Keep it up.mp3",   "Brilliant.mp3",  "Remarkable.mp3",     "Bingo.mp3",
-        "Outstanding.mp3", "Incredible.mp3", "Fantabulous.mp3", "Lovely.mp3"};
+        "Awesome.mp3",     "Great Effort.mp3", "Bravo.mp3",       "Amazing Effort.mp3", "Superb.mp3",
+        "Excellent.mp3",   "Very Good.mp3",    "Marvellous.mp3",  "Nice Going.mp3",     "Wonderful.mp3",
+        "Great.mp3",       "Keep it up.mp3",   "Brilliant.mp3",   "Remarkable.mp3",     "Bingo.mp3",
+        "Outstanding.mp3", "Incredible.mp3",   "Fantabulous.mp3", "Lovely.mp3"};
     return praise.count(f) > 0;
 }
 
@@ -127,15 +127,15 @@ TEST_F(TrainCardsScenarioTest, TrainCardsWaitForTheTrainCountOnTheGapBeforeRelea
     // The wrong card dragged right over the gap, held there, then lifted.
     Vec over{t.gap.midX(), t.gap.midY() - 60};
     s += "down 1" + at(other.midX(), other.midY()) + "frames 1\nmove 1" + at(over.x, over.y) + "frames 1\n";
-    s += "dump\n";  // dump 1: held over the gap
+    s += "dump\n";                                          // dump 1: held over the gap
     s += "up 1" + at(over.x, over.y) + "frames 1\ndump\n";  // dump 2: home again
     // The right card: first short of the gap, then its upper-right corner just over the gap's
     // lower-left corner (its bottom centre follows the finger).
     Vec corner{t.gap.x - right.w / 2 + 2, t.gap.y - right.h + 2};
     s += "down 2" + at(right.midX(), right.midY()) + "frames 1\nmove 2" + at(corner.x - 40, corner.y - 40) +
-         "frames 1\ndump\n";                                                    // dump 3: held short of it
-    s += "move 2" + at(corner.x, corner.y) + "frames 1\ndump\n";               // dump 4: counted, still held
-    s += "frames 30\nup 2" + at(corner.x, corner.y) + "frames 1\ndump\n";     // dump 5: lifted
+         "frames 1\ndump\n";                                               // dump 3: held short of it
+    s += "move 2" + at(corner.x, corner.y) + "frames 1\ndump\n";           // dump 4: counted, still held
+    s += "frames 30\nup 2" + at(corner.x, corner.y) + "frames 1\ndump\n";  // dump 5: lifted
     Played r = play(s, seed, title);
     ASSERT_EQ(r.of("dump").size(), 6u);
 
@@ -190,9 +190,7 @@ std::vector<Card> readDeal(const Json& scene) {
     return cards;
 }
 
-std::string tapAt(const Box& b) {
-    return "tap " + std::to_string(b.midX()) + " " + std::to_string(b.midY()) + "\n";
-}
+std::string tapAt(const Box& b) { return "tap " + std::to_string(b.midX()) + " " + std::to_string(b.midY()) + "\n"; }
 
 TEST_F(TrainCardsScenarioTest, EveryDealHasSixNumbersTwiceOverManySeeds) {
     const char* title = "9_memory_phone.mp3";
@@ -238,10 +236,10 @@ TEST_F(TrainCardsScenarioTest, CardsSpeakTheFirstOfAPairTurnBackAfterAMismatchAn
     // A mismatch: the first card says its number, the second does not.
     // (A tap is a down and, a frame later, its lift; what follows stands in the lift's frame.)
     s += tapAt(cards[a].box) + "wait 1.5\n" + tapAt(cards[b].box);
-    s += "frames 56\ndump\n";                             // 0.95 s after the second card: both open
-    s += "frames 4\ndump\n";                              // 1.02 s: turning back, still locked
-    s += tapAt(cards[partner(a)].box);                    // 1.02 s: ignored
-    s += "frames 6\n" + tapAt(cards[partner(a)].box);     // 1.13 s: taken, and it says its number
+    s += "frames 56\ndump\n";                                // 0.95 s after the second card: both open
+    s += "frames 4\ndump\n";                                 // 1.02 s: turning back, still locked
+    s += tapAt(cards[partner(a)].box);                       // 1.02 s: ignored
+    s += "frames 6\n" + tapAt(cards[partner(a)].box);        // 1.13 s: taken, and it says its number
     s += "wait 1.5\n" + tapAt(cards[a].box) + "wait 1.2\n";  // ...and is matched
     // Every other pair, the last one timed.
     std::set<int> done = {cards[a].number};

@@ -14,13 +14,13 @@ extern "C" {
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,8 +72,8 @@ std::vector<float> decodeMono(const fs::path& file) {
 
 /// One decoded frame of the video as RGB bytes.
 std::vector<uint8_t> videoFrame(const fs::path& video, long index, int w, int h) {
-    std::string raw = shell("ffmpeg -v error -i '" + video.string() + "' -vf 'select=eq(n\\," +
-                            std::to_string(index) + ")' -frames:v 1 -f rawvideo -pix_fmt rgb24 - 2>/dev/null");
+    std::string raw = shell("ffmpeg -v error -i '" + video.string() + "' -vf 'select=eq(n\\," + std::to_string(index) +
+                            ")' -frames:v 1 -f rawvideo -pix_fmt rgb24 - 2>/dev/null");
     if (raw.size() != size_t(w) * size_t(h) * 3) return {};
     return std::vector<uint8_t>(raw.begin(), raw.end());
 }
@@ -137,9 +137,11 @@ TEST_F(VideoTest, TheVideoIsTheRunFrameByFrameWithItsSound) {
     ASSERT_TRUE(fs::exists(video));
     // The scenario lasts 1 + 1/60 + 1/60 + 1 + 1/60 + 0.5 + 1/60 + 4 + 0.5 s = 424 frames.
     const long frames = 60 + 1 + 1 + 60 + 1 + 30 + 1 + 240 + 30;
-    std::string probe = shell("ffprobe -v error -count_frames -show_entries "
-                              "stream=codec_name,width,height,r_frame_rate,nb_read_frames,sample_rate,channels "
-                              "-show_entries format=duration -of json '" + video.string() + "'");
+    std::string probe = shell(
+        "ffprobe -v error -count_frames -show_entries "
+        "stream=codec_name,width,height,r_frame_rate,nb_read_frames,sample_rate,channels "
+        "-show_entries format=duration -of json '" +
+        video.string() + "'");
     Json info = Json::parse(probe);
     ASSERT_EQ(info["streams"].size(), 2u);
     const Json& v = info["streams"][0];
@@ -174,8 +176,8 @@ TEST_F(VideoTest, TheVideoIsTheRunFrameByFrameWithItsSound) {
             (k == index ? same : next) = sum / double(f.size());
         }
         SCOPED_TRACE(e["file"].get<std::string>());
-        EXPECT_LT(same, 3.0);     // on average within 3 levels of 255
-        EXPECT_LT(same, next);    // and closer than the frame after it
+        EXPECT_LT(same, 3.0);   // on average within 3 levels of 255
+        EXPECT_LT(same, next);  // and closer than the frame after it
     }
     EXPECT_EQ(shots, 2);
 
@@ -320,7 +322,8 @@ TEST_F(VideoTest, AnOddWindowIsRecordedAsItsEvenCrop) {
     std::ofstream(_dir / "odd.txt") << "wait 2\nscreenshot odd.png\nwait 0.2\n";
     ASSERT_EQ(record("odd", "--window 101x77", "", "odd.txt"), 0) << errors("odd");
     fs::path video = _dir / "odd" / "odd.mp4";
-    Json info = Json::parse(shell("ffprobe -v error -show_entries stream=width,height -of json '" + video.string() + "'"));
+    Json info =
+        Json::parse(shell("ffprobe -v error -show_entries stream=width,height -of json '" + video.string() + "'"));
     ASSERT_FALSE(info["streams"].empty());
     EXPECT_EQ(info["streams"][0]["width"], 100);
     EXPECT_EQ(info["streams"][0]["height"], 76);
@@ -344,8 +347,8 @@ TEST_F(VideoTest, AnOddWindowIsRecordedAsItsEvenCrop) {
     ASSERT_TRUE(runner::VideoRecorder::convertFrame(viewOf(pixels, 101, 77, 404), 100, 76, crop));
     // What the recorder did before: the whole frame rescaled to the even size.
     std::vector<uint8_t> rescaled(crop.size());
-    SwsContext* sws = sws_getContext(101, 77, AV_PIX_FMT_BGRA, 100, 76, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
-                                     nullptr, nullptr);
+    SwsContext* sws =
+        sws_getContext(101, 77, AV_PIX_FMT_BGRA, 100, 76, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
     ASSERT_TRUE(sws);
     const uint8_t* src[1] = {pixels.data()};
     const int srcStride[1] = {404};
@@ -358,7 +361,8 @@ TEST_F(VideoTest, AnOddWindowIsRecordedAsItsEvenCrop) {
                             ")' -frames:v 1 -f rawvideo -pix_fmt yuv420p - 2>/dev/null");
     ASSERT_EQ(raw.size(), crop.size());
     const auto* decoded = reinterpret_cast<const uint8_t*>(raw.data());
-    double toCrop = meanDifference(decoded, crop.data(), 7600), toRescaled = meanDifference(decoded, rescaled.data(), 7600);
+    double toCrop = meanDifference(decoded, crop.data(), 7600),
+           toRescaled = meanDifference(decoded, rescaled.data(), 7600);
     // Measured: 1.6 levels from the crop (H.264 at quality 20 on a small, busy frame), 6.2
     // from the rescaled frame.
     EXPECT_LT(toCrop, 2.5) << "brightness levels on average; rescaled: " << toRescaled;
@@ -408,8 +412,8 @@ TEST_F(VideoTest, TheEncodersSayNothingOnStandardError) {
 }
 
 TEST_F(VideoTest, StandardOutputIsRefusedAsTheVideo) {
-    std::string out = shell("cd '" + _dir.string() + "' && SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '" + TILKO_BINARY +
-                            "' --headless --seconds 1 --video - 2>&1; echo status $?");
+    std::string out = shell("cd '" + _dir.string() + "' && SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '" +
+                            TILKO_BINARY + "' --headless --seconds 1 --video - 2>&1; echo status $?");
     EXPECT_NE(out.find("--video: '-' (standard output) cannot take an MP4 file"), std::string::npos) << out;
     EXPECT_NE(out.find("status 2"), std::string::npos) << out;
     EXPECT_FALSE(fs::exists(_dir / "-"));

@@ -5,29 +5,27 @@
 // the window fill the screen and gives it back; the scooter ride is played with the mouse
 // alone, the right button holding the ride. Skipped, saying why, where Xvfb, xdotool or
 // ImageMagick's import is missing or no X server starts.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
 #include <SDL_image.h>
-#include <nlohmann/json.hpp>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -107,14 +105,16 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* tool : {"Xvfb", "xdotool", "import"})
-            if (!have(tool)) GTEST_SKIP() << "no " << tool << " here: the real-window test needs Xvfb, xdotool and "
-                                          << "ImageMagick (scripts/setup.sh installs them)";
+            if (!have(tool))
+                GTEST_SKIP() << "no " << tool << " here: the real-window test needs Xvfb, xdotool and "
+                             << "ImageMagick (scripts/setup.sh installs them)";
         _dir = fs::temp_directory_path() / ("tilko-window-" + std::to_string(::getpid()));
         fs::remove_all(_dir);
         fs::create_directories(_dir);
         // A display number of our own: the first free one from 90 + a bit of the pid.
         for (int n = 90 + ::getpid() % 50; n < 200 && _display.empty(); ++n) {
-            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+                fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
                 continue;
             std::string name = ":" + std::to_string(n);
             _xvfb = start({"Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {}, _dir / "xvfb.log");
@@ -184,9 +184,10 @@ protected:
         std::string script;
         for (int i = 0; i < 400; ++i) script += "wait 0.5\ndump\n";
         std::ofstream(_dir / "dumps.txt") << script;
-        _game = start({TILKO_BINARY, "--window", "1024x768", "--seed", "7", "--script", (_dir / "dumps.txt").string(),
-                       "--trace", (_dir / "trace.jsonl").string()},
-                      {{"DISPLAY", _display}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}}, _dir / "game.log");
+        _game =
+            start({TILKO_BINARY, "--window", "1024x768", "--seed", "7", "--script", (_dir / "dumps.txt").string(),
+                   "--trace", (_dir / "trace.jsonl").string()},
+                  {{"DISPLAY", _display}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}}, _dir / "game.log");
         return x("timeout 20 xdotool search --sync --onlyvisible --name Tilkoland | head -1");
     }
     /// The trace's events so far; read on from where the last call stopped.
@@ -397,7 +398,8 @@ TEST_F(WindowTest, TheScooterRideIsPlayedWithTheMouseAlone) {
     ASSERT_EQ(marked.w, 1024);
     for (auto [px, py] : {std::pair{970, 520}, {952, 520}, {961, 511}, {961, 529}}) {
         auto c = marked.at(px, py);
-        EXPECT_TRUE(c[0] > 200 && c[1] > 200 && c[2] > 200) << "no marker ring at " << px << "," << py << ": " << rgb(c);
+        EXPECT_TRUE(c[0] > 200 && c[1] > 200 && c[2] > 200)
+            << "no marker ring at " << px << "," << py << ": " << rgb(c);
     }
     ASSERT_TRUE(waitForFrame(held + 29 * 60, 180));
     click(window, 500, 300, 3);  // lifted
@@ -417,9 +419,8 @@ TEST_F(WindowTest, TheScooterRideIsPlayedWithTheMouseAlone) {
             if (e[seen]["ev"] != "dump") continue;
             std::vector<RideNumber> numbers = rideNumbers(e[seen]);
             for (const RideNumber& n : numbers) airCollected = airCollected || (n.inAir && n.collected);
-            rideEnded = rideEnded || std::any_of(numbers.begin(), numbers.end(), [](const RideNumber& n) {
-                            return n.n == 20 && n.collected;
-                        });
+            rideEnded = rideEnded || std::any_of(numbers.begin(), numbers.end(),
+                                                 [](const RideNumber& n) { return n.n == 20 && n.collected; });
         }
     }
     EXPECT_TRUE(airCollected) << "no number in the air was collected" << (rideEnded ? " (the ride ended)" : "");

@@ -1,9 +1,8 @@
 // The window's pointers: touch-screen and touchpad fingers and the mouse, each its own
 // touch, as a listener in the running scene sees them.
-#include "TestSupport.h"
-
 #include <SDL2/SDL.h>
 
+#include "TestSupport.h"
 #include "WindowTouches.h"
 
 using namespace eng;
@@ -17,8 +16,8 @@ protected:
         auto note = [this](const char* phase) {
             return [this, phase](Touch* t) {
                 Vec2 p = t->getLocationInView();
-                seen.push_back(std::string(phase) + " " + std::to_string(t->getId()) + " " +
-                               std::to_string(int(p.x)) + "," + std::to_string(int(p.y)));
+                seen.push_back(std::string(phase) + " " + std::to_string(t->getId()) + " " + std::to_string(int(p.x)) +
+                               "," + std::to_string(int(p.y)));
             };
         };
         l->onTouchBegan = [this, note](Touch* t) {
@@ -89,7 +88,7 @@ TEST_F(WindowTouchesTest, WhatSdlMakesUpAndWhatDoesNotMatterIsIgnored) {
     mouse(SDL_MOUSEMOTION, 520, 384, SDL_TOUCH_MOUSEID);
     finger(SDL_FINGERDOWN, SDL_MOUSE_TOUCHID, 1, 0.1f, 0.1f);  // the mouse, as a finger
     mouse(SDL_MOUSEBUTTONDOWN, 5, 5, 0, SDL_BUTTON_MIDDLE);
-    mouse(SDL_MOUSEMOTION, 6, 6);  // no button held
+    mouse(SDL_MOUSEMOTION, 6, 6);                 // no button held
     finger(SDL_FINGERMOTION, 7, 99, 0.2f, 0.2f);  // a finger that never came down
     finger(SDL_FINGERDOWN, 7, 1, 0.6f, 0.6f);     // down twice
     EXPECT_EQ(take(), (V{"down 1 512,384"}));

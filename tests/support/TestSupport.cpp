@@ -2,11 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace testing_support {
 
@@ -17,9 +17,9 @@ void EngineTest::SetUp() {
     eng::Director::reset();
     eng::setLogToStderr(false);
     eng::seedAll(1);
-    _assets = std::filesystem::temp_directory_path() /
-              ("tilko-test-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    _assets =
+        std::filesystem::temp_directory_path() / ("tilko-test-" + std::to_string(::getpid()) + "-" +
+                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(_assets);
     std::filesystem::create_directories(_assets);
     eng::TextureCache::getInstance()->removeAllTextures();
@@ -153,14 +153,19 @@ std::string silentWav(double seconds) {
     uint32_t samples = uint32_t(seconds * rate + 0.5);
     uint32_t data = samples * 2;
     std::string b;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xff); };
-    auto u16 = [&](uint16_t v) { b += char(v & 0xff); b += char(v >> 8); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xff);
+    };
+    auto u16 = [&](uint16_t v) {
+        b += char(v & 0xff);
+        b += char(v >> 8);
+    };
     b += "RIFF";
     u32(36 + data);
     b += "WAVEfmt ";
     u32(16);
-    u16(1);         // PCM
-    u16(1);         // mono
+    u16(1);  // PCM
+    u16(1);  // mono
     u32(rate);
     u32(rate * 2);  // bytes per second
     u16(2);         // block align

@@ -2,9 +2,8 @@
 // device path, trace capture and small fixture pictures.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <eng/eng.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>

@@ -1,6 +1,8 @@
 // The placeholder pack tool: the audit against small generated packs with faults put in,
 // the command line, incremental generation, and the properties of the generated pictures
 // and clips that the game depends on.
+#include <eng/ClipProbe.h>
+#include <eng/Texture.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,9 +19,6 @@
 #include <string>
 #include <vector>
 
-#include <eng/ClipProbe.h>
-#include <eng/Texture.h>
-
 #include "Audio.h"
 #include "Audit.h"
 #include "Generator.h"
@@ -27,14 +26,14 @@
 #include "Png.h"
 #include "Programs.h"
 #include "Sounds.h"
+#include "TestSupport.h"
 #include "core/AssetManifest.h"
 #include "core/ClipDurations.h"
-#include "TestSupport.h"
 
 namespace fs = std::filesystem;
-using testing_support::readFile;
 using gen::AuditReport;
 using gen::Finding;
+using testing_support::readFile;
 
 namespace {
 
@@ -417,11 +416,10 @@ TEST(AssetToolCommandLine, ATableOfOnesOwnGivesThePicturesItsWords) {
     writeFile(table, "@language\tTest\n@voice\tde+f3\nbtn_rate.png\tBewerten\n");
     const std::string english = (dir.path() / "en").string(), own = (dir.path() / "own").string();
     ASSERT_EQ(tool({"generate", english, "--group", "parents_corner", "--no-voices"}).exitCode, 0);
-    const gen::RunResult made = tool({"generate", own, "--group", "parents_corner", "--no-voices", "--texts",
-                                      table.string()});
+    const gen::RunResult made =
+        tool({"generate", own, "--group", "parents_corner", "--no-voices", "--texts", table.string()});
     ASSERT_EQ(made.exitCode, 0) << made.output;
-    EXPECT_NE(made.output.find("no text for btn_share.png, the English one is used"), std::string::npos)
-        << made.output;
+    EXPECT_NE(made.output.find("no text for btn_share.png, the English one is used"), std::string::npos) << made.output;
     EXPECT_NE(readFile(fs::path(own) / "btn_rate.png"), readFile(fs::path(english) / "btn_rate.png"));
     EXPECT_EQ(readFile(fs::path(own) / "btn_share.png"), readFile(fs::path(english) / "btn_share.png"));
     // `list` with the table shows each file's words beside what the game needs of it.
@@ -542,10 +540,10 @@ bool opaqueIn(const gen::Image& img, int x0, int y0, int x1, int y1) {
 TEST(AssetPictures, PixelTestedPiecesAreTransparentAroundTheirShape) {
     // Pictures the world map tests touches against, pixel by pixel (the tracing game's pieces
     // have tests of their own, tracing_art_test).
-    for (const char* name : {"d_game_1_house_day.png", "d_game_2_house_night.png", "d_tree_20.png", "d_tree_21.png",
-                             "up_tree_1.png", "d_game_8_trian_day.png", "d_game_9_bg.png", "d_game_10_scooter.png",
-                             "d_game_6_ground.png", "d_house_3_hen_1_1.png", "d_dog_2.png", "d_game_6_duck_1.png",
-                             "d_banch.png", "d_house_5_center.png"}) {
+    for (const char* name :
+         {"d_game_1_house_day.png", "d_game_2_house_night.png", "d_tree_20.png", "d_tree_21.png", "up_tree_1.png",
+          "d_game_8_trian_day.png", "d_game_9_bg.png", "d_game_10_scooter.png", "d_game_6_ground.png",
+          "d_house_3_hen_1_1.png", "d_dog_2.png", "d_game_6_duck_1.png", "d_banch.png", "d_house_5_center.png"}) {
         SCOPED_TRACE(name);
         const gen::Image img = picture(name);
         const int w = img.width, h = img.height;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Canvas.h"
-#include "Pictures.h"
 #include "PictureWords.h"
+#include "Pictures.h"
 #include "Texts.h"
 #include "core/AssetManifest.h"
 
@@ -168,7 +168,8 @@ TEST(PackLookTextTest, EveryLanguagesWordsAreReadable) {
         if (&language == &gen::referenceTable()) continue;  // English: the test above
         gen::useTable(language);
         for (const gen::WordsRow& r : gen::pictureWords(worded))
-            EXPECT_GE(r.contrast, gen::kReadableContrast) << language.code << ": " << r.file << " \"" << r.words << "\"";
+            EXPECT_GE(r.contrast, gen::kReadableContrast)
+                << language.code << ": " << r.file << " \"" << r.words << "\"";
     }
     gen::useTable(gen::referenceTable());
 }
@@ -178,11 +179,14 @@ TEST(PackLookTextTest, EveryLanguagesWordsAreReadable) {
 // No picture anywhere carries its own file name.
 TEST(PackLookTextTest, SceneryCarriesNoWords) {
     if (!gen::haveTextFont()) GTEST_SKIP() << "no font to draw text with (install fonts-dejavu-core)";
-    const std::set<std::string> signs = {
-        "d_game_1_house_day.png", "d_game_1_house_night.png", "d_game_2_house_day.png", "d_game_2_house_night.png",
-        "d_game_4_house_day.png", "d_game_4_house_night.png", "d_game_3_bg.png", "d_game_5_house_bg.png",
-        "d_game_5_balloon.png", "d_house_3.png", "d_game_6_ground.png", "d_game_8_trian_day.png",
-        "d_game_8_trian_night.png", "d_game_9_bg.png", "d_game_9_mobile_on.png", "d_game_10_bg.png"};
+    const std::set<std::string> signs = {"d_game_1_house_day.png",   "d_game_1_house_night.png",
+                                         "d_game_2_house_day.png",   "d_game_2_house_night.png",
+                                         "d_game_4_house_day.png",   "d_game_4_house_night.png",
+                                         "d_game_3_bg.png",          "d_game_5_house_bg.png",
+                                         "d_game_5_balloon.png",     "d_house_3.png",
+                                         "d_game_6_ground.png",      "d_game_8_trian_day.png",
+                                         "d_game_8_trian_night.png", "d_game_9_bg.png",
+                                         "d_game_9_mobile_on.png",   "d_game_10_bg.png"};
     const std::set<std::string> signFamilies = {"game_%d.png", "d_house_1_num_%d.png", "d_game_9_mobile_on_%d.png"};
     for (const gen::WordsRow& t : packTexts()) {
         const assets::Entry& e = entry(t.file);
@@ -214,13 +218,30 @@ TEST(PackLookTextTest, EachFishingSignSaysTheTaskItIsShownFor) {
 // 12 points across) would bridge, beyond 1 % of the drawing (the corner where a fishing
 // line leaves its rod, the eaves of a roof).
 TEST(PackLookTouchTest, EntrancesAndButtonsAreSolidWhereTheyAreDrawn) {
-    const char* pictures[] = {
-        "d_game_1_house_day.png", "d_game_1_house_night.png", "d_game_2_house_day.png", "d_game_2_house_night.png",
-        "d_tree_20.png", "d_game_4_house_day.png", "d_game_4_house_night.png", "d_game_5_house_bg.png",
-        "d_game_6_ground.png", "d_game_8_trian_day.png", "d_game_8_trian_night.png", "d_game_9_bg.png",
-        "d_game_10_scooter.png", "btn_next.png", "btn_back.png", "btn_home.png", "btn_close.png", "btn_play.png",
-        "btn_for_parents.png", "btn_more.png", "btn_rate.png", "btn_share.png", "bike_ride_btn_stop.png",
-        "bike_ride_btn_jump.png"};
+    const char* pictures[] = {"d_game_1_house_day.png",
+                              "d_game_1_house_night.png",
+                              "d_game_2_house_day.png",
+                              "d_game_2_house_night.png",
+                              "d_tree_20.png",
+                              "d_game_4_house_day.png",
+                              "d_game_4_house_night.png",
+                              "d_game_5_house_bg.png",
+                              "d_game_6_ground.png",
+                              "d_game_8_trian_day.png",
+                              "d_game_8_trian_night.png",
+                              "d_game_9_bg.png",
+                              "d_game_10_scooter.png",
+                              "btn_next.png",
+                              "btn_back.png",
+                              "btn_home.png",
+                              "btn_close.png",
+                              "btn_play.png",
+                              "btn_for_parents.png",
+                              "btn_more.png",
+                              "btn_rate.png",
+                              "btn_share.png",
+                              "bike_ride_btn_stop.png",
+                              "bike_ride_btn_jump.png"};
     std::vector<std::string> files(std::begin(pictures), std::end(pictures));
     for (int k = 1; k <= 12; ++k) files.push_back(assets::kKeypadButton(k));
     for (int k = 1; k <= 20; ++k) files.push_back(assets::kSelectNumber(k));

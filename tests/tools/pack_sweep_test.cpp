@@ -2,9 +2,8 @@
 // garbled, emptied, made larger than its reader takes, and replaced by a folder, a FIFO and
 // a link to a device. The game plays a short tour of the screens that read it without a
 // crash or a hang and logs the file by name; the audit names it and exits with 1.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,21 +31,21 @@ void writeFile(const fs::path& p, const std::string& bytes) { std::ofstream(p, s
 // with its skeletons and the fountain's particles, and the bubble game with its bitmap font.
 constexpr const char* kTour =
     "wait 1\n"
-    "tap 303 692\n"       // the monkey (its WAV)
+    "tap 303 692\n"  // the monkey (its WAV)
     "wait 0.5\n"
-    "hold 47 720 3.1\n"   // the parents' gate
+    "hold 47 720 3.1\n"  // the parents' gate
     "wait 0.5\n"
-    "tap 735.5 600\n"     // the gate's close button
+    "tap 735.5 600\n"  // the gate's close button
     "wait 0.8\n"
-    "tap 516 162\n"       // play: the world map
+    "tap 516 162\n"  // play: the world map
     "wait 4\n"
     "hold 961 244 2\n"
-    "tap 549 300\n"       // the fountain
+    "tap 549 300\n"  // the fountain
     "wait 1\n"
     "hold 63 244 3\n"
     "hold 961 244 11.75\n"
     "wait 0.3\n"
-    "tap 512 308\n"       // the bubble house
+    "tap 512 308\n"  // the bubble house
     "wait 8\n";
 
 struct Outcome {
@@ -110,7 +109,8 @@ struct Damage {
 
 const std::vector<Damage>& damages() {
     static const std::vector<Damage> list = {
-        {"cut to half its length", [](const fs::path& p, const std::string& b) { writeFile(p, b.substr(0, b.size() / 2)); }},
+        {"cut to half its length",
+         [](const fs::path& p, const std::string& b) { writeFile(p, b.substr(0, b.size() / 2)); }},
         {"garbled in its first kilobyte (or first half)",
          [](const fs::path& p, const std::string& b) {
              std::string g = b;
@@ -135,9 +135,15 @@ const struct {
     const char* file;
     const char* group;
 } kFiles[] = {
-    {"default_title.png", "title"},     {"Tilkoland.mp3", "title"},          {"main_bg.mp3", "title"},
-    {"monkey.WAV", "title"},            {"ARLRDBD.TTF", "fonts"},            {"tilko_side_new.json", "skeletons"},
-    {"tilko_side_new.atlas", "skeletons"}, {"Fountain1.plist", "world_map"}, {"font_3.fnt", "fonts"},
+    {"default_title.png", "title"},
+    {"Tilkoland.mp3", "title"},
+    {"main_bg.mp3", "title"},
+    {"monkey.WAV", "title"},
+    {"ARLRDBD.TTF", "fonts"},
+    {"tilko_side_new.json", "skeletons"},
+    {"tilko_side_new.atlas", "skeletons"},
+    {"Fountain1.plist", "world_map"},
+    {"font_3.fnt", "fonts"},
 };
 
 TEST_F(PackSweep, EveryKindOfDamagedFileIsLoggedByTheGameAndNamedByTheAudit) {
@@ -165,8 +171,8 @@ TEST_F(PackSweep, EveryKindOfDamagedFileIsLoggedByTheGameAndNamedByTheAudit) {
                 logged |= line.find("\"ev\":\"log\"") != std::string::npos && line.find(f.file) != std::string::npos;
             EXPECT_TRUE(logged) << "the game does not log " << f.file;
 
-            Outcome audit = runFor({TILKO_ASSETS_TOOL, "audit", pack_.string(), "--group", f.group},
-                                   work / "audit.txt", std::chrono::seconds(120));
+            Outcome audit = runFor({TILKO_ASSETS_TOOL, "audit", pack_.string(), "--group", f.group}, work / "audit.txt",
+                                   std::chrono::seconds(120));
             EXPECT_EQ(audit.status, 1) << audit.out.substr(0, 2000);
             EXPECT_NE(audit.out.find(f.file), std::string::npos) << audit.out.substr(0, 2000);
 

@@ -46,7 +46,8 @@ Vec2 onPixel(Vec2 p) {
 
 // The unit normal of the path at a distance along it.
 Vec2 normalAt(const std::vector<Vec2>& path, float along, float length) {
-    Vec2 a = tracing::pointAlong(path, std::max(0.0f, along - 1)), b = tracing::pointAlong(path, std::min(length, along + 1));
+    Vec2 a = tracing::pointAlong(path, std::max(0.0f, along - 1)),
+         b = tracing::pointAlong(path, std::min(length, along + 1));
     Vec2 d = b - a;
     float l = d.length();
     return l > 0 ? Vec2(-d.y / l, d.x / l) : Vec2(0, 1);
@@ -113,7 +114,8 @@ TEST(TracingStrokes, EveryNumberHasAPathPerStrokeAndItsPiecesInOrder) {
     }
     EXPECT_EQ(paths, 70);
     EXPECT_EQ(*std::max_element(tracing::pieceCount, tracing::pieceCount + tracing::kTableRows), tracing::kMostPieces);
-    EXPECT_EQ(*std::max_element(tracing::strokeCount, tracing::strokeCount + tracing::kTableRows), tracing::kMostStrokes);
+    EXPECT_EQ(*std::max_element(tracing::strokeCount, tracing::strokeCount + tracing::kTableRows),
+              tracing::kMostStrokes);
     // The two stroke ends the game never reaches: the number is complete before them.
     EXPECT_EQ(tracing::strokeEnd[7][1], 13);
     EXPECT_EQ(tracing::strokePieces(7, 2).last, 9);

@@ -1,11 +1,11 @@
 #include "Audio.h"
 
+#include <eng/ClipProbe.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-
-#include <eng/ClipProbe.h>
 
 namespace gen {
 namespace {
@@ -110,8 +110,7 @@ bool decodeWav(const std::string& bytes, Pcm& out, std::string* error) {
 }
 
 double rawLength(const std::string& bytes) {
-    const eng::audio::ClipProbe p =
-        eng::audio::probeClip(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    const eng::audio::ClipProbe p = eng::audio::probeClip(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     return p.result == eng::audio::ClipProbe::Result::Length ? p.rawSeconds : -1.0;
 }
 

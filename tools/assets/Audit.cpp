@@ -17,7 +17,6 @@
 #include <set>
 #include <sstream>
 
-
 namespace fs = std::filesystem;
 
 namespace gen {
@@ -132,7 +131,8 @@ public:
     void clip(const assets::Entry& e) {
         const eng::AudioEngine::ClipCheck check = eng::AudioEngine::getInstance()->checkClip(e.file);
         if (!check.playable) return _r.broken.push_back({e.file, "clip: " + check.reason});
-        if (e.maxSeconds > 0 && e.kind == assets::Kind::Voice) _r.voices.push_back({e.file, check.seconds, e.maxSeconds});
+        if (e.maxSeconds > 0 && e.kind == assets::Kind::Voice)
+            _r.voices.push_back({e.file, check.seconds, e.maxSeconds});
         if (e.maxSeconds > 0 && check.seconds > e.maxSeconds + kClipTolerance)
             _r.overlong.push_back({e.file, seconds(check.seconds) + ", the game plays " + seconds(e.maxSeconds)});
         else if (e.kind != assets::Kind::Music && check.seconds > eng::AudioEngine::kMaxDecodedSeconds)
@@ -189,7 +189,8 @@ public:
         log.clear();
         // The digits the game writes with it: every one must be in the font.
         eng::Label* label = eng::Label::createWithBMFont(e.file, kDigits);
-        if (!label->hasFont()) return _r.broken.push_back({e.file, "bitmap font: " + log.reason("the engine refuses it")});
+        if (!label->hasFont())
+            return _r.broken.push_back({e.file, "bitmap font: " + log.reason("the engine refuses it")});
         if (log.any()) _r.broken.push_back({e.file, "bitmap font: " + log.reason("")});
     }
 

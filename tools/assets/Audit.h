@@ -43,8 +43,8 @@ struct ClipFit {
 struct AuditReport {
     std::vector<Finding> missing, broken, skeletons, overlong, unnamed;
     std::vector<ClipFit> voices;  // every timed voice clip that plays, the tightest first
-    int checked = 0;  // files of the manifest looked at
-    int present = 0;  // files in the folder
+    int checked = 0;              // files of the manifest looked at
+    int present = 0;              // files in the folder
     bool clean() const { return problems() == 0; }
     size_t problems() const {
         return missing.size() + broken.size() + skeletons.size() + overlong.size() + unnamed.size();

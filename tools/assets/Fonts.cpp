@@ -48,7 +48,8 @@ bool buildBitmapFont(int pageW, int pageH, BitmapFont& font, std::string& error)
     int x = 2, y = 2, shelf = 0;
     for (char c : bitmapFontCharacters()) {
         Glyph g;
-        if (!renderGlyph(uint32_t(static_cast<unsigned char>(c)), kSize, kOutline, kBitmapFontFill, kBitmapFontEdge, g)) {
+        if (!renderGlyph(uint32_t(static_cast<unsigned char>(c)), kSize, kOutline, kBitmapFontFill, kBitmapFontEdge,
+                         g)) {
             error = std::string("cannot render the character '") + c + "'";
             return false;
         }

@@ -50,8 +50,7 @@ constexpr double kRimContrast = 7.0;
 Rgba rimFor(Rgba fill, Rgba face) {
     face.a = 255;
     const bool darker = relativeLuminance(fill) > 0.18;
-    for (int i = 0; i <= 20 && contrastRatio(fill, face) < kRimContrast; ++i)
-        face = shade(face, darker ? -0.1f : 0.1f);
+    for (int i = 0; i <= 20 && contrastRatio(fill, face) < kRimContrast; ++i) face = shade(face, darker ? -0.1f : 0.1f);
     return face;
 }
 
@@ -169,7 +168,8 @@ void board(Canvas& c, Rgba face, Rgba frame, const std::string& title) {
     if (!title.empty()) {
         const float th = std::min(70.0f, h * 0.16f);
         c.roundRect(w * 0.18f, b * 1.5f, w * 0.82f, b * 1.5f + th, th / 2, frame);
-        c.text(title, w / 2, b * 1.5f + th / 2, w * 0.58f, th * 0.66f, colours::white, rimFor(colours::white, frame), 4);
+        c.text(title, w / 2, b * 1.5f + th / 2, w * 0.58f, th * 0.66f, colours::white, rimFor(colours::white, frame),
+               4);
     }
 }
 

@@ -55,8 +55,8 @@ WordsRow readText(const Image& img, const TextMark& m, const std::string& file) 
             r += c.r, g += c.g, b += c.b;
         }
         const size_t n = m.body.size();
-        const Rgba fill = n ? Rgba{uint8_t(r / n + 0.5), uint8_t(g / n + 0.5), uint8_t(b / n + 0.5), 255}
-                            : over(m.fill, scene);
+        const Rgba fill =
+            n ? Rgba{uint8_t(r / n + 0.5), uint8_t(g / n + 0.5), uint8_t(b / n + 0.5), 255} : over(m.fill, scene);
         std::vector<std::pair<double, Rgba>> around;
         around.reserve(m.ring.size());
         for (int i : m.ring) {

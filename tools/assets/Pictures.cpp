@@ -138,7 +138,8 @@ void banner(Canvas& c, Rgba face, const std::string& text) {
               shade(face, -0.3f));
     c.roundRect(w * 0.08f, h * 0.08f, w * 0.92f, h * 0.82f, h * 0.18f, face);
     c.roundRect(w * 0.1f, h * 0.1f, w * 0.9f, h * 0.3f, h * 0.1f, withAlpha(colours::white, 50));
-    if (!text.empty()) c.text(text, w / 2, h * 0.45f, w * 0.74f, h * 0.56f, colours::white, rimFor(colours::white, face), 4);
+    if (!text.empty())
+        c.text(text, w / 2, h * 0.45f, w * 0.74f, h * 0.56f, colours::white, rimFor(colours::white, face), 4);
 }
 
 void titleLetters(Canvas& c) {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "PictureKit.h"
-#include "Texts.h"
 #include "Pictures.h"
+#include "Texts.h"
 
 namespace gen {
 namespace {
@@ -529,7 +529,8 @@ bool drawGamePicture(const assets::Entry& e, Canvas& c) {
     } else if (f == "bg_memory_card_1.png") {
         c.gradient(0, 0, w, h, rgb(0x7E57C2), rgb(0xD1C4E9));
         for (int i = 0; i < 30; ++i)
-            c.circle(float((i * 149) % c.width()), float((i * 263) % 768), 10 + (i % 5) * 4, withAlpha(colours::white, 30));
+            c.circle(float((i * 149) % c.width()), float((i * 263) % 768), 10 + (i % 5) * 4,
+                     withAlpha(colours::white, 30));
     } else if (f == "bg_memory_card_2.png") {
         // The cards' table on the left; the game's name at the top right, clear of the close
         // button (which the squeezed layer shows from x 1000 of the design on).

@@ -25,9 +25,9 @@ namespace {
 using eng::Vec2;
 
 constexpr float kHalf = tracing::kStrokeWidth / 2;
-constexpr float kRim = 7.0f;        // the outline's band reaches this far past the strokes
-constexpr float kRimWidth = 4.0f;   // and ends in a dark rim this wide
-constexpr float kDashOn = 14.0f;    // guide dashes and gaps, along the path
+constexpr float kRim = 7.0f;       // the outline's band reaches this far past the strokes
+constexpr float kRimWidth = 4.0f;  // and ends in a dark rim this wide
+constexpr float kDashOn = 14.0f;   // guide dashes and gaps, along the path
 constexpr float kDashOff = 10.0f;
 constexpr float kDashWidth = 5.0f;
 constexpr float kStartDot = 14.0f;  // radius of the guide's start dot
@@ -87,7 +87,7 @@ void drawOutline(Canvas& c, int n) {
 bool inTriangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
     auto side = [](Vec2 p, Vec2 q, Vec2 r) { return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x); };
     const float d1 = side(a, b, p), d2 = side(b, c, p), d3 = side(c, a, p);
-    const bool negative = d1 < 0 || d2 < 0 || d3 < 0, positive = d1 > 0 || d2 > 0 || d3 > 0;
+    const bool negative = d1 < 0 || d2 < 0 || d3<0, positive = d1> 0 || d2 > 0 || d3 > 0;
     return !(negative && positive);
 }
 

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "PictureKit.h"
-#include "Texts.h"
 #include "Pictures.h"
+#include "Texts.h"
 
 namespace gen {
 namespace {
@@ -238,7 +238,8 @@ void train(Canvas& c, bool night) {
     if (night) c.circle(30, up(c, 230), 30, withAlpha(rgb(0xFFF59D), 90));
     c.rect(258, up(c, 250), w - 8, up(c, 120), dark(rgb(0x43A047)));
     c.rect(270, up(c, 235), w - 20, up(c, 150), dark(rgb(0x66BB6A)));
-    c.text(label(night ? "d_game_8_trian_night.png" : "d_game_8_trian_day.png"), (270 + w - 20) / 2, up(c, 192), w - 310, 50, colours::white, dark(rgb(0x1B5E20)), 4);
+    c.text(label(night ? "d_game_8_trian_night.png" : "d_game_8_trian_day.png"), (270 + w - 20) / 2, up(c, 192),
+           w - 310, 50, colours::white, dark(rgb(0x1B5E20)), 4);
     for (float x : {75.0f, 150.0f, 215.0f, 290.0f, w - 40}) {
         c.circle(x, up(c, 95), 28, dark(colours::ink));
         c.circle(x, up(c, 95), 12, dark(rgb(0xBDBDBD)));
@@ -315,8 +316,13 @@ void phoneScreen(Canvas& c, int state) {
 void scooterToy(Canvas& c) {
     const float w = float(c.width()), h = float(c.height());
     const Rgba body = rgb(0x26A69A), dark = rgb(0x00796B);
-    c.polygon({{w * 0.14f, h - 40}, {w * 0.62f, h - 40}, {w * 0.7f, 20}, {w * 0.86f, 20}, {w * 0.9f, h - 30},
-               {w * 0.86f, h - 16}, {w * 0.14f, h - 16}},
+    c.polygon({{w * 0.14f, h - 40},
+               {w * 0.62f, h - 40},
+               {w * 0.7f, 20},
+               {w * 0.86f, 20},
+               {w * 0.9f, h - 30},
+               {w * 0.86f, h - 16},
+               {w * 0.14f, h - 16}},
               shade(body, 0.35f));
     c.roundRect(w * 0.12f, h - 40, w * 0.9f, h - 18, 8, body);
     c.polygon({{w * 0.72f, h - 36}, {w * 0.64f, 16}, {w * 0.8f, 16}, {w * 0.88f, h - 36}}, dark);

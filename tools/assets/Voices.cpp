@@ -29,10 +29,9 @@ bool speak(const std::string& text, const TextTable& language, int rate, const S
                                                  std::to_string(gVoiceScratch.fetch_add(1)) + ".wav"))
                                 .string();
     // The text is one argument after "--": it reaches espeak-ng as it is, whatever it holds.
-    RunResult r = runProgram(
-        {toolbox().espeak, "-v", language.voice, "-p", std::to_string(language.pitch), "-s", std::to_string(rate), "-w",
-         wav, "--", text},
-        60);
+    RunResult r = runProgram({toolbox().espeak, "-v", language.voice, "-p", std::to_string(language.pitch), "-s",
+                              std::to_string(rate), "-w", wav, "--", text},
+                             60);
     std::ifstream in(wav, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -89,8 +88,7 @@ bool makeVoice(const assets::Entry& entry, const SoundSettings& settings, std::s
         if (played >= 0 && played <= entry.maxSeconds) break;
         const double over = (played - entry.maxSeconds) / std::max(0.1, pcm.seconds());
         rate = std::min(hurried, int(std::ceil(rate * (1 + over) * 1.02)) + 2);
-        if (!speak(text, language, rate, settings, pcm, error) || !encodeMp3(pcm, settings, bytes, error))
-            return false;
+        if (!speak(text, language, rate, settings, pcm, error) || !encodeMp3(pcm, settings, bytes, error)) return false;
     }
     const double said = pcm.seconds();
     // A clip too long even then loses just what the encoded clip runs over.

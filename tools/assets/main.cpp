@@ -14,16 +14,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "AppIcon.h"
 #include "Audit.h"
 #include "Generator.h"
-#include "Texts.h"
 #include "PictureWords.h"
+#include "Texts.h"
 #include "core/AssetManifest.h"
 
 namespace {
@@ -114,7 +114,8 @@ std::string parse(int argc, char** argv, Args& a) {
         }
     }
     if (a.command == "languages" && (a.dir.size() || a.groups.size())) return "languages takes no arguments";
-    if (a.command != "list" && a.command != "languages" && a.command != "words" && a.dir.empty()) return a.command + " needs a folder";
+    if (a.command != "list" && a.command != "languages" && a.command != "words" && a.dir.empty())
+        return a.command + " needs a folder";
     if (!a.language.empty() && !a.textsFile.empty()) return "--language and --texts name two tables: give one";
     return "";
 }
@@ -153,8 +154,8 @@ int iconCommand(int argc, char** argv) {
     int size = 256;
     if (argc == 4) {
         const std::string v = argv[3];
-        if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789") != std::string::npos ||
-            std::stoi(v) < 16 || std::stoi(v) > 1024)
+        if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789") != std::string::npos || std::stoi(v) < 16 ||
+            std::stoi(v) > 1024)
             return usage("icon: the size is a whole number of pixels from 16 to 1024, not '" + v + "'");
         size = std::stoi(v);
     }

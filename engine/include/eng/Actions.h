@@ -486,8 +486,7 @@ private:
 class Sequence : public PreciseInterval {
 public:
     template <class... A>
-        requires(std::is_convertible_v<A, FiniteTimeAction*> && ...)
-    static Sequence* create(A... actions) {
+    requires(std::is_convertible_v<A, FiniteTimeAction*>&&...) static Sequence* create(A... actions) {
         return create(std::vector<FiniteTimeAction*>{static_cast<FiniteTimeAction*>(actions)...});
     }
     /// Null entries are skipped; an empty sequence takes no time and does nothing.
@@ -523,8 +522,7 @@ private:
 class Spawn : public PreciseInterval {
 public:
     template <class... A>
-        requires(std::is_convertible_v<A, FiniteTimeAction*> && ...)
-    static Spawn* create(A... actions) {
+    requires(std::is_convertible_v<A, FiniteTimeAction*>&&...) static Spawn* create(A... actions) {
         return create(std::vector<FiniteTimeAction*>{static_cast<FiniteTimeAction*>(actions)...});
     }
     /// Null entries are skipped; an action given twice runs as two copies.

@@ -51,8 +51,7 @@ public:
 class FolderSource : public FileSource {
 public:
     explicit FolderSource(std::string folder) : _folder(std::move(folder)) {}
-    bool read(const std::string& name, size_t maxBytes, std::vector<uint8_t>& bytes,
-              std::string& error) const override;
+    bool read(const std::string& name, size_t maxBytes, std::vector<uint8_t>& bytes, std::string& error) const override;
     bool stamp(const std::string& name, FileStamp& stamp, std::string& error) const override;
     std::string locate(const std::string& name) const override;
     const std::string& folder() const { return _folder; }

@@ -12,9 +12,8 @@
 // (Node::hold): its actions stop there (a clip that an action plays stops with it), and none
 // of its timers, updates or touch listeners runs again, so nothing it scheduled can play a
 // sound, start a sequence or ask for a scene of its own. It is still drawn, standing still,
-// under the first half of the fade and ends with the fade. A scene that has asked for the next one asks nothing more: later requests of the
-// same scene are refused, so one screen changes scene once. The incoming scene runs as
-// usual.
+// under the first half of the fade and ends with the fade. A scene that has asked for the next one asks nothing more:
+// later requests of the same scene are refused, so one screen changes scene once. The incoming scene runs as usual.
 #pragma once
 
 #include <functional>

@@ -24,8 +24,7 @@ bool isAvailable();
 /// Calls a static void method without arguments. False when it could not be called.
 bool callStaticVoid(const std::string& className, const char* method, const char* signature);
 /// The same with one string argument (UTF-8 in).
-bool callStaticVoid(const std::string& className, const char* method, const char* signature,
-                    const std::string& utf8);
+bool callStaticVoid(const std::string& className, const char* method, const char* signature, const std::string& utf8);
 /// The same with one 64-bit integer argument.
 bool callStaticVoid(const std::string& className, const char* method, const char* signature, int64_t value);
 

@@ -9,10 +9,9 @@
 #pragma once
 
 #include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "eng/Ref.h"
 #include "eng/Types.h"
@@ -67,25 +66,53 @@ public:
     virtual void setContentSize(const Size& s);
     const Size& getContentSize() const { return _contentSize; }
 
-    virtual void setScale(float s) { _scaleX = _scaleY = s; dirty(); }
-    void setScale(float sx, float sy) { _scaleX = sx; _scaleY = sy; dirty(); }
-    virtual void setScaleX(float s) { _scaleX = s; dirty(); }
-    virtual void setScaleY(float s) { _scaleY = s; dirty(); }
+    virtual void setScale(float s) {
+        _scaleX = _scaleY = s;
+        dirty();
+    }
+    void setScale(float sx, float sy) {
+        _scaleX = sx;
+        _scaleY = sy;
+        dirty();
+    }
+    virtual void setScaleX(float s) {
+        _scaleX = s;
+        dirty();
+    }
+    virtual void setScaleY(float s) {
+        _scaleY = s;
+        dirty();
+    }
     /// Uniform scale (the x scale when the axes differ).
     float getScale() const { return _scaleX; }
     float getScaleX() const { return _scaleX; }
     float getScaleY() const { return _scaleY; }
 
     /// Rotation in degrees, clockwise; sets both rotation axes.
-    virtual void setRotation(float degrees) { _rotationX = _rotationY = degrees; dirty(); }
+    virtual void setRotation(float degrees) {
+        _rotationX = _rotationY = degrees;
+        dirty();
+    }
     float getRotation() const { return _rotationX; }
-    void setRotationSkewX(float d) { _rotationX = d; dirty(); }
-    void setRotationSkewY(float d) { _rotationY = d; dirty(); }
+    void setRotationSkewX(float d) {
+        _rotationX = d;
+        dirty();
+    }
+    void setRotationSkewY(float d) {
+        _rotationY = d;
+        dirty();
+    }
     float getRotationSkewX() const { return _rotationX; }
     float getRotationSkewY() const { return _rotationY; }
 
-    void setSkewX(float d) { _skewX = d; dirty(); }
-    void setSkewY(float d) { _skewY = d; dirty(); }
+    void setSkewX(float d) {
+        _skewX = d;
+        dirty();
+    }
+    void setSkewY(float d) {
+        _skewY = d;
+        dirty();
+    }
     float getSkewX() const { return _skewX; }
     float getSkewY() const { return _skewY; }
 
@@ -133,9 +160,13 @@ public:
     Node* getChildByTag(int tag) const;
     Node* getChildByName(const std::string& name) const;
     template <class T>
-    T getChildByTag(int tag) const { return static_cast<T>(getChildByTag(tag)); }
+    T getChildByTag(int tag) const {
+        return static_cast<T>(getChildByTag(tag));
+    }
     template <class T>
-    T getChildByName(const std::string& name) const { return static_cast<T>(getChildByName(name)); }
+    T getChildByName(const std::string& name) const {
+        return static_cast<T>(getChildByName(name));
+    }
     /// Children in drawing order.
     const std::vector<Node*>& getChildren() const;
     size_t getChildrenCount() const { return _children.size(); }

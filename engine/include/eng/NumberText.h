@@ -1,10 +1,9 @@
 // Numbers read from and written as text alike with every standard library.
 //
 // std::from_chars and std::to_chars for floating point are missing from some standard
-// libraries (clang's libc++ before version 17, and so the page's). parseDouble() is that call: the same accepted text (an
-// optional '-', digits with an optional fraction and exponent, inf, nan; no leading blank
-// or '+'), the "C" decimal point whatever the locale, the nearest double, and the same
-// result codes (out of range leaves `value` as it was).
+// libraries (clang's libc++ before version 17, and so the page's). parseDouble() is that call: the same accepted text
+// (an optional '-', digits with an optional fraction and exponent, inf, nan; no leading blank or '+'), the "C" decimal
+// point whatever the locale, the nearest double, and the same result codes (out of range leaves `value` as it was).
 #pragma once
 
 #include <charconv>

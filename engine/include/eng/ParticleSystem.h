@@ -63,25 +63,25 @@ struct ParticleConfig {
     int maxParticles = 0;
     float duration = 0.0f;  ///< seconds; -1 for ever
     float lifespan = 0.0f, lifespanVariance = 0.0f;
-    float emissionRate = 0.0f;  ///< particles per second
+    float emissionRate = 0.0f;                 ///< particles per second
     float angle = 0.0f, angleVariance = 0.0f;  ///< degrees, counter-clockwise from +x
     Vec2 sourcePositionVariance;
     Color4F startColor{1, 1, 1, 1}, startColorVariance{0, 0, 0, 0};  ///< a file without colours: 0
     Color4F finishColor{1, 1, 1, 1}, finishColorVariance{0, 0, 0, 0};
     float startSize = 0.0f, startSizeVariance = 0.0f;
-    float finishSize = -1.0f, finishSizeVariance = 0.0f;  ///< -1: same as the start size
+    float finishSize = -1.0f, finishSizeVariance = 0.0f;       ///< -1: same as the start size
     float rotationStart = 0.0f, rotationStartVariance = 0.0f;  ///< degrees clockwise
     float rotationEnd = 0.0f, rotationEndVariance = 0.0f;
     EmitterMode mode = EmitterMode::GRAVITY;
     // gravity mode
-    Vec2 gravity;  ///< points/s^2
+    Vec2 gravity;                              ///< points/s^2
     float speed = 0.0f, speedVariance = 0.0f;  ///< points/s
     float radialAccel = 0.0f, radialAccelVariance = 0.0f;
     float tangentialAccel = 0.0f, tangentialAccelVariance = 0.0f;  ///< positive turns counter-clockwise
-    bool rotationIsDir = false;  ///< particles turned to their initial direction
+    bool rotationIsDir = false;                                    ///< particles turned to their initial direction
     // radius mode
-    float startRadius = 0.0f, startRadiusVariance = 0.0f;  ///< "maxRadius"
-    float endRadius = -1.0f, endRadiusVariance = 0.0f;     ///< "minRadius"; -1: the start radius
+    float startRadius = 0.0f, startRadiusVariance = 0.0f;          ///< "maxRadius"
+    float endRadius = -1.0f, endRadiusVariance = 0.0f;             ///< "minRadius"; -1: the start radius
     float rotatePerSecond = 0.0f, rotatePerSecondVariance = 0.0f;  ///< degrees/s
     // looks
     std::string textureFile;

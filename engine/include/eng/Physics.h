@@ -234,8 +234,8 @@ private:
     uint32_t _collision = 0xFFFFFFFFu;
     uint32_t _contactTest = 0u;
     int _tag = 0;
-    bool _syncing = false;       // the world is moving the node
-    bool _pendingApply = false;  // state to apply after the current step
+    bool _syncing = false;        // the world is moving the node
+    bool _pendingApply = false;   // state to apply after the current step
     bool _rebuildShapes = false;  // shapes added during a step
     // Where the node stood (world) when the body last matched it.
     Vec2 _lastWorldPos;
@@ -247,9 +247,9 @@ private:
 class PhysicsContact {
 public:
     struct Data {
-        Vec2 points[2];   ///< world points
+        Vec2 points[2];  ///< world points
         int pointCount = 0;
-        Vec2 normal;      ///< from shape A towards shape B
+        Vec2 normal;  ///< from shape A towards shape B
     };
 
     PhysicsShape* getShapeA() const { return _a; }

@@ -41,17 +41,29 @@ template <class T>
 class RefPtr {
 public:
     RefPtr() = default;
-    RefPtr(T* p) : _p(p) { if (_p) _p->retain(); }
-    RefPtr(const RefPtr& o) : _p(o._p) { if (_p) _p->retain(); }
+    RefPtr(T* p) : _p(p) {
+        if (_p) _p->retain();
+    }
+    RefPtr(const RefPtr& o) : _p(o._p) {
+        if (_p) _p->retain();
+    }
     RefPtr(RefPtr&& o) noexcept : _p(o._p) { o._p = nullptr; }
-    ~RefPtr() { if (_p) _p->release(); }
-    RefPtr& operator=(RefPtr o) { std::swap(_p, o._p); return *this; }
+    ~RefPtr() {
+        if (_p) _p->release();
+    }
+    RefPtr& operator=(RefPtr o) {
+        std::swap(_p, o._p);
+        return *this;
+    }
     T* get() const { return _p; }
     T* operator->() const { return _p; }
     T& operator*() const { return *_p; }
     explicit operator bool() const { return _p != nullptr; }
     bool operator==(const T* o) const { return _p == o; }
-    void reset() { if (_p) _p->release(); _p = nullptr; }
+    void reset() {
+        if (_p) _p->release();
+        _p = nullptr;
+    }
 
 private:
     T* _p = nullptr;
@@ -59,15 +71,15 @@ private:
 
 /// Declares `static T* create()` that allocates, runs init() and hands the object to the
 /// release pool; a failed init() frees the object and yields null.
-#define ENG_CREATE_FUNC(T)                         \
-    static T* create() {                           \
-        T* obj = new T();                          \
-        if (obj->init()) {                         \
-            obj->autorelease();                    \
-            return obj;                            \
-        }                                          \
-        delete obj;                                \
-        return nullptr;                            \
+#define ENG_CREATE_FUNC(T)      \
+    static T* create() {        \
+        T* obj = new T();       \
+        if (obj->init()) {      \
+            obj->autorelease(); \
+            return obj;         \
+        }                       \
+        delete obj;             \
+        return nullptr;         \
     }
 
 }  // namespace eng

@@ -112,8 +112,8 @@ private:
     };
     int _w = 0, _h = 0;
     std::string _name;
-    mutable std::vector<uint8_t> _rgba;  // empty once released after an upload
-    std::string _source;                 // the file the pixels came from ("" when made in memory)
+    mutable std::vector<uint8_t> _rgba;        // empty once released after an upload
+    std::string _source;                       // the file the pixels came from ("" when made in memory)
     std::shared_ptr<const FileSource> _files;  // the source it was read from (null when made in memory)
     mutable bool _keepPixels = false;
     uint32_t _version = 0;

@@ -27,7 +27,10 @@ public:
     /// Location in view coordinates (y down), as the device reported it.
     const Vec2& getLocationInView() const { return _point; }
     const Vec2& getPreviousLocationInView() const { return _prev; }
-    void moveTo(const Vec2& viewPoint) { _prev = _point; _point = viewPoint; }
+    void moveTo(const Vec2& viewPoint) {
+        _prev = _point;
+        _point = viewPoint;
+    }
 
 private:
     int _id;

@@ -12,7 +12,7 @@ namespace eng {
 namespace ease {
 namespace {
 constexpr float kPi = 3.14159265358979323846f;
-constexpr float kBack = 1.70158f;          // overshoot of about 10 %
+constexpr float kBack = 1.70158f;  // overshoot of about 10 %
 constexpr float kBackInOut = kBack * 1.525f;
 
 // Every curve starts exactly at 0 and ends exactly at 1, whatever the rounding inside.
@@ -246,8 +246,6 @@ EaseElasticInOut* EaseElasticInOut::create(ActionInterval* action, float period)
 }
 float EaseElasticInOut::ease(float t) const { return ease::elasticInOut(t, _period); }
 EaseElasticInOut* EaseElasticInOut::clone() const { return create(copyOf(_inner.get()), _period); }
-ActionEase* EaseElasticInOut::reverse() const {
-    return EaseElasticInOut::create(reverseOf(_inner.get()), _period);
-}
+ActionEase* EaseElasticInOut::reverse() const { return EaseElasticInOut::create(reverseOf(_inner.get()), _period); }
 
 }  // namespace eng

@@ -85,7 +85,8 @@ void Animate::startWithTarget(Node* target) {
 void Animate::showAt(double seconds) {
     if (!_begun) {
         _begun = true;
-        if (_sprite && _animation->getRestoreOriginalFrame()) _original = RefPtr<SpriteFrame>(_sprite->getSpriteFrame());
+        if (_sprite && _animation->getRestoreOriginalFrame())
+            _original = RefPtr<SpriteFrame>(_sprite->getSpriteFrame());
     }
     const auto& frames = _animation->getFrames();
     if (frames.empty()) return;
@@ -124,7 +125,8 @@ Animate* Animate::clone() const { return create(_animation.get()); }
 Animate* Animate::reverse() const {
     const auto& frames = _animation->getFrames();
     Animation* reversed = Animation::create();
-    for (auto it = frames.rbegin(); it != frames.rend(); ++it) reversed->addSpriteFrame(it->spriteFrame.get(), it->delayUnits);
+    for (auto it = frames.rbegin(); it != frames.rend(); ++it)
+        reversed->addSpriteFrame(it->spriteFrame.get(), it->delayUnits);
     reversed->setDelayPerUnit(_animation->getDelayPerUnit());
     reversed->setLoops(_animation->getLoops());
     reversed->setRestoreOriginalFrame(_animation->getRestoreOriginalFrame());

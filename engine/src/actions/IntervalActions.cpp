@@ -103,9 +103,7 @@ void MoveTo::begin() {
     _delta = _end - _start;
 }
 
-Vec2 MoveTo::positionAt(float t) const {
-    return {math::lerp(_start.x, _end.x, t), math::lerp(_start.y, _end.y, t)};
-}
+Vec2 MoveTo::positionAt(float t) const { return {math::lerp(_start.x, _end.x, t), math::lerp(_start.y, _end.y, t)}; }
 
 MoveTo* MoveTo::clone() const { return create(_duration, _end); }
 
@@ -130,9 +128,7 @@ void ScaleTo::begin() {
     _startY = _target->getScaleY();
 }
 
-void ScaleTo::apply(float t) {
-    setScaleAxes(_target, math::lerp(_startX, _endX, t), math::lerp(_startY, _endY, t));
-}
+void ScaleTo::apply(float t) { setScaleAxes(_target, math::lerp(_startX, _endX, t), math::lerp(_startY, _endY, t)); }
 
 ScaleTo* ScaleTo::clone() const { return create(_duration, _endX, _endY); }
 
@@ -322,9 +318,7 @@ void JumpTo::begin() {
     _delta = _end - _start;
 }
 
-Vec2 JumpTo::groundAt(float t) const {
-    return {math::lerp(_start.x, _end.x, t), math::lerp(_start.y, _end.y, t)};
-}
+Vec2 JumpTo::groundAt(float t) const { return {math::lerp(_start.x, _end.x, t), math::lerp(_start.y, _end.y, t)}; }
 
 JumpTo* JumpTo::clone() const { return create(_duration, _end, _height, _jumps); }
 

@@ -111,8 +111,7 @@ Spawn* Spawn::reverse() const {
     for (const Slot& s : _slots) {
         FiniteTimeAction* r = detail::asAction(s.action->reverse());
         if (!r) return nullptr;
-        if (!endsWithSpawn(s))
-            r = Sequence::create(DelayTime::create(float(total - s.duration)), r);
+        if (!endsWithSpawn(s)) r = Sequence::create(DelayTime::create(float(total - s.duration)), r);
         reversed.push_back(r);
     }
     return create(reversed);

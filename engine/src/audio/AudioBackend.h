@@ -22,8 +22,7 @@ public:
 
     /// Starts effect `id` from the clip at `path`. False when the backend plays nothing for
     /// it (the player then times the effect by the clip's length).
-    virtual bool startEffect(uint32_t id, const std::string& path, bool loop, float pitch, float pan,
-                             float volume) = 0;
+    virtual bool startEffect(uint32_t id, const std::string& path, bool loop, float pitch, float pan, float volume) = 0;
     /// Whether a started effect still sounds.
     virtual bool isEffectPlaying(uint32_t id) = 0;
     virtual void stopEffect(uint32_t id) = 0;

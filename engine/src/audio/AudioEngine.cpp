@@ -2,10 +2,6 @@
 // trace. What makes the sound is the backend (AudioBackend.h); the player keeps every
 // effect's elapsed time itself, so an effect the backend does not play (recording, a missing
 // clip, a full mixer) still ends when its clip would have ended.
-#include "eng/AssetFiles.h"
-#include "eng/Audio.h"
-#include "eng/NumberText.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -15,9 +11,12 @@
 
 #include "audio/AudioBackend.h"
 #include "audio/SoundTrack.h"
+#include "eng/AssetFiles.h"
+#include "eng/Audio.h"
 #include "eng/ClipProbe.h"
 #include "eng/Director.h"
 #include "eng/Log.h"
+#include "eng/NumberText.h"
 #include "eng/Trace.h"
 
 namespace eng {
@@ -39,7 +38,6 @@ float clampVolume(float v, float current) {
     if (std::isnan(v)) return current;
     return std::clamp(v, 0.0f, 1.0f);
 }
-
 
 }  // namespace
 
@@ -64,8 +62,8 @@ struct AudioEngine::Impl {
         bool tried = false;   // decoding was tried
         bool known = false;   // the length is known
         double length = 0.0;
-        std::string reason;  // why the headers did not tell
-        std::string name;    // the asset name it was found by
+        std::string reason;    // why the headers did not tell
+        std::string name;      // the asset name it was found by
         std::string cutShort;  // what a cut copy lacks
     };
 
@@ -79,7 +77,7 @@ struct AudioEngine::Impl {
     uint32_t nextId = 1;
     std::weak_ptr<void> hook;
     std::unique_ptr<audio::SoundTrack> track;  // only while recording
-    audio::ClipStreamOpener musicStreams;       // how the track streams its music
+    audio::ClipStreamOpener musicStreams;      // how the track streams its music
     // Clips decoded for the track, by full path, while a voice plays them (a clip played
     // again after it ended is decoded again, so the track holds only what sounds); and the
     // clips that cannot be decoded.
@@ -93,9 +91,11 @@ struct AudioEngine::Impl {
         auto bytes = std::make_shared<std::vector<uint8_t>>();
         std::string error;
         std::unique_ptr<audio::ClipStream> stream;
-        if (readAsset(files(), clip.name, kMaxClipBytes, *bytes, error)) stream = musicStreams(std::move(bytes), track->rate(), error);
+        if (readAsset(files(), clip.name, kMaxClipBytes, *bytes, error))
+            stream = musicStreams(std::move(bytes), track->rate(), error);
         if (!stream) {
-            logOnce("audio.track:" + file, "audio: cannot decode clip \"" + file + "\" for the sound track (" + error + ")");
+            logOnce("audio.track:" + file,
+                    "audio: cannot decode clip \"" + file + "\" for the sound track (" + error + ")");
             return track->stopMusic();
         }
         track->startMusicStream(std::move(stream), loop, volume);
@@ -110,7 +110,8 @@ struct AudioEngine::Impl {
         std::string error;
         auto clip = backend->decodeClip(path, error);
         if (!clip) {
-            logOnce("audio.track:" + file, "audio: cannot decode clip \"" + file + "\" for the sound track (" + error + ")");
+            logOnce("audio.track:" + file,
+                    "audio: cannot decode clip \"" + file + "\" for the sound track (" + error + ")");
             undecodable.insert(path);
             return nullptr;
         }
@@ -132,7 +133,8 @@ struct AudioEngine::Impl {
         if (device) {
             std::string error;
             backend = openDeviceBackend(error);
-            if (!backend) logAt(LogLevel::Warning, "audio: cannot open the sound device (%s); recording instead", error.c_str());
+            if (!backend)
+                logAt(LogLevel::Warning, "audio: cannot open the sound device (%s); recording instead", error.c_str());
         }
         if (!backend) backend = makeRecordingBackend();
     }
@@ -167,7 +169,8 @@ struct AudioEngine::Impl {
         const FileSource& from = files();
         if (!stampAsset(from, file, stamp, why)) {
             if (why.rfind("refused", 0) == 0)
-                logOnce("audio.refused:" + file, "audio: refusing clip \"" + file + "\" (" + why.substr(9, why.size() - 10) + ")");
+                logOnce("audio.refused:" + file,
+                        "audio: refusing clip \"" + file + "\" (" + why.substr(9, why.size() - 10) + ")");
             else if (why == "missing")
                 logOnce("audio.missing:" + file, "audio: missing clip \"" + file + "\"");
             else
@@ -193,8 +196,8 @@ struct AudioEngine::Impl {
             clip.length = p.seconds;
             clip.cutShort = p.cutShort;
             if (!p.cutShort.empty())
-                logOnce("audio.cut:" + clip.name, "audio: clip \"" + clip.name + "\" is cut short (" + p.cutShort +
-                                                      "); it plays what it holds");
+                logOnce("audio.cut:" + clip.name,
+                        "audio: clip \"" + clip.name + "\" is cut short (" + p.cutShort + "); it plays what it holds");
         } else if (p.result == audio::ClipProbe::Result::Broken) {
             clip.reason = std::string(p.format) + ": " + p.reason;
         } else {
@@ -231,8 +234,8 @@ struct AudioEngine::Impl {
     }
 
     Effect* effect(uint32_t id) {
-        auto it = std::lower_bound(effects.begin(), effects.end(), id,
-                                   [](const Effect& e, uint32_t v) { return e.id < v; });
+        auto it =
+            std::lower_bound(effects.begin(), effects.end(), id, [](const Effect& e, uint32_t v) { return e.id < v; });
         return it != effects.end() && it->id == id ? &*it : nullptr;
     }
 };
@@ -396,7 +399,8 @@ AudioEngine::ClipCheck AudioEngine::checkClip(const std::string& file) {
         return check;
     }
     if (!decodes) {
-        check.reason = "the headers tell " + std::to_string(check.seconds) + " s, but it does not decode (" + error + ")";
+        check.reason =
+            "the headers tell " + std::to_string(check.seconds) + " s, but it does not decode (" + error + ")";
         return check;
     }
     check.playable = true;

@@ -10,9 +10,13 @@ namespace {
 // --- byte helpers: every caller checks the range first -----------------------------------------
 
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t le32(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 uint64_t le64(const uint8_t* p) { return uint64_t(le32(p)) | (uint64_t(le32(p + 4)) << 32); }
-uint32_t be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]); }
+uint32_t be32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
 bool tagAt(const uint8_t* data, size_t size, size_t at, const char* tag) {
     size_t n = std::strlen(tag);
     return at <= size && size - at >= n && std::memcmp(data + at, tag, n) == 0;
@@ -63,7 +67,8 @@ ClipProbe probeWav(const uint8_t* d, size_t size) {
             blockAlign = le16(d + body + 12);
             if (formatTag == 0xFFFE && chunk >= 40 && avail >= 40) formatTag = le16(d + body + 24);
             // ADPCM formats keep their samples per block in the extra bytes.
-            if ((formatTag == 0x0002 || formatTag == 0x0011) && chunk >= 20 && avail >= 20) samplesPerBlock = le16(d + body + 18);
+            if ((formatTag == 0x0002 || formatTag == 0x0011) && chunk >= 20 && avail >= 20)
+                samplesPerBlock = le16(d + body + 18);
             haveFmt = true;
         } else if (std::memcmp(c, "fact", 4) == 0 && chunk >= 4 && avail >= 4) {
             factFrames = le32(d + body);
@@ -145,13 +150,12 @@ struct FrameHeader {
 
 bool parseFrameHeader(const uint8_t* p, size_t avail, FrameHeader& h) {
     if (avail < 4 || p[0] != 0xFF || (p[1] & 0xE0) != 0xE0) return false;
-    static const int kBitrates[2][3][15] = {
-        {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
-        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
-         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
-         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+    static const int kBitrates[2][3][15] = {{{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+                                             {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+                                             {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+                                            {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+                                             {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+                                             {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
     static const int kRates[3][3] = {{44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
     int versionBits = (p[1] >> 3) & 3, layerBits = (p[1] >> 1) & 3;
     int bitrateIndex = p[2] >> 4, rateIndex = (p[2] >> 2) & 3, padding = (p[2] >> 1) & 1;
@@ -280,7 +284,8 @@ ClipProbe probeMp3(const uint8_t* d, size_t size) {
         std::string cut;
         const uint64_t held = countFrames(d, size, at + first.bytes, first);
         if (held < frames) {
-            cut = "the header counts " + std::to_string(frames) + " audio frames, the file holds " + std::to_string(held);
+            cut =
+                "the header counts " + std::to_string(frames) + " audio frames, the file holds " + std::to_string(held);
             frames = held;
         }
         uint64_t samples = frames * uint64_t(first.samples);
@@ -457,7 +462,7 @@ ClipBound boundClip(std::vector<uint8_t>& bytes, double maxSeconds) {
     if (p.result != ClipProbe::Result::Length) {
         b.result = ClipBound::Result::Refused;
         b.reason = p.result == ClipProbe::Result::Broken ? std::string(p.format) + ": " + p.reason
-                                                          : "not a format whose length can be read";
+                                                         : "not a format whose length can be read";
         return b;
     }
     b.seconds = p.seconds;

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "audio/AudioBackend.h"
-#include "eng/Audio.h"
 #include "audio/Mixer.h"
+#include "eng/Audio.h"
 #include "eng/Log.h"
 
 namespace eng {

@@ -30,7 +30,7 @@ public:
 
 private:
     float _ceiling;
-    double _keep;  // of the gain's distance to 1, what is left after a sample frame
+    double _keep;        // of the gain's distance to 1, what is left after a sample frame
     double _gain = 1.0;  // in double: the last steps of the release are far below a float's
 };
 

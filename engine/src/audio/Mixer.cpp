@@ -170,12 +170,24 @@ bool Mixer::decodeStereo(const std::string& path, DecodedClip& out, std::string&
     if (!chunk) return false;
     bool ok = true;
     switch (_format) {
-        case AUDIO_S16SYS: toStereo<Sint16>(chunk, _channels, out.samples); break;
-        case AUDIO_S32SYS: toStereo<Sint32>(chunk, _channels, out.samples); break;
-        case AUDIO_F32SYS: toStereo<float>(chunk, _channels, out.samples); break;
-        case AUDIO_U8: toStereo<Uint8>(chunk, _channels, out.samples); break;
-        case AUDIO_S8: toStereo<Sint8>(chunk, _channels, out.samples); break;
-        default: ok = false; error = "the mixer's sample format is not one read here";
+        case AUDIO_S16SYS:
+            toStereo<Sint16>(chunk, _channels, out.samples);
+            break;
+        case AUDIO_S32SYS:
+            toStereo<Sint32>(chunk, _channels, out.samples);
+            break;
+        case AUDIO_F32SYS:
+            toStereo<float>(chunk, _channels, out.samples);
+            break;
+        case AUDIO_U8:
+            toStereo<Uint8>(chunk, _channels, out.samples);
+            break;
+        case AUDIO_S8:
+            toStereo<Sint8>(chunk, _channels, out.samples);
+            break;
+        default:
+            ok = false;
+            error = "the mixer's sample format is not one read here";
     }
     Mix_FreeChunk(chunk);
     out.rate = _rate;
@@ -186,12 +198,18 @@ Mix_Chunk* Mixer::resampled(const Mix_Chunk* chunk, double pitch) const {
     if (!chunk || !(pitch > 0.0)) return nullptr;
     // Only the machine's own byte order is handled; SDL_mixer opens in it by default.
     switch (_format) {
-        case AUDIO_S16SYS: return resample<Sint16>(chunk, _channels, pitch);
-        case AUDIO_S32SYS: return resample<Sint32>(chunk, _channels, pitch);
-        case AUDIO_F32SYS: return resample<float>(chunk, _channels, pitch);
-        case AUDIO_U8: return resample<Uint8>(chunk, _channels, pitch);
-        case AUDIO_S8: return resample<Sint8>(chunk, _channels, pitch);
-        default: return nullptr;
+        case AUDIO_S16SYS:
+            return resample<Sint16>(chunk, _channels, pitch);
+        case AUDIO_S32SYS:
+            return resample<Sint32>(chunk, _channels, pitch);
+        case AUDIO_F32SYS:
+            return resample<float>(chunk, _channels, pitch);
+        case AUDIO_U8:
+            return resample<Uint8>(chunk, _channels, pitch);
+        case AUDIO_S8:
+            return resample<Sint8>(chunk, _channels, pitch);
+        default:
+            return nullptr;
     }
 }
 

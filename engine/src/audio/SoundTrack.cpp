@@ -121,9 +121,8 @@ void SoundTrack::mix(float* out, size_t frames) {
         }
     }
     // Voices whose clip has played out are over.
-    std::erase_if(_voices, [](const Voice& v) {
-        return v.stream ? v.ended : !v.loop && v.pos >= double(v.clip->frames());
-    });
+    std::erase_if(_voices,
+                  [](const Voice& v) { return v.stream ? v.ended : !v.loop && v.pos >= double(v.clip->frames()); });
     // Several loud clips at once go past full scale: turned down, not clipped.
     _limiter.process(out, frames);
     _position += frames;

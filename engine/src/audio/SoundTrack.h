@@ -68,7 +68,7 @@ private:
         std::shared_ptr<const DecodedClip> clip;
         std::unique_ptr<ClipStream> stream;  // instead of a clip: read as it is mixed
         bool ended = false;                  // a stream that has played out
-        uint32_t id = 0;  // 0 for the music
+        uint32_t id = 0;                     // 0 for the music
         bool music = false;
         bool loop = false;
         double pos = 0.0;   // in the clip's sample frames

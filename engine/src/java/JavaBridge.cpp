@@ -88,8 +88,7 @@ bool callStaticVoid(const std::string& className, const char* method, const char
     return m.finish();
 }
 
-bool callStaticVoid(const std::string& className, const char* method, const char* signature,
-                    const std::string& utf8) {
+bool callStaticVoid(const std::string& className, const char* method, const char* signature, const std::string& utf8) {
     StaticMethod m(className, method, signature);
     if (!m.ok()) return false;
     jstring s = m.env->NewStringUTF(utf8.c_str());

@@ -1,17 +1,16 @@
 // Reading particle files: an XML property list whose top dictionary holds the emitter keys.
 // Everything is checked as it is read: the size of the text, the number of entries, that
 // every number is a finite number of sensible size, and the counts the file asks for.
-#include "eng/AssetFiles.h"
-#include "eng/NumberText.h"
-#include "eng/ParticleSystem.h"
-
-#include <pugixml.hpp>
-
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <pugixml.hpp>
 #include <string>
 #include <unordered_map>
+
+#include "eng/AssetFiles.h"
+#include "eng/NumberText.h"
+#include "eng/ParticleSystem.h"
 
 namespace eng {
 
@@ -163,34 +162,29 @@ bool ParticleConfig::parse(std::string_view text, ParticleConfig& out, std::stri
     if (!r.has("maxParticles")) return r.fail("has no maxParticles");
     int emitterType = 0, blendSrc = 0, blendDst = 0;
     float emissionRate = -1.0f;
-    bool ok = r.integer("maxParticles", c.maxParticles) && r.number("duration", c.duration) &&
-              r.number("particleLifespan", c.lifespan) && r.number("particleLifespanVariance", c.lifespanVariance) &&
-              r.number("emissionRate", emissionRate) && r.number("angle", c.angle) &&
-              r.number("angleVariance", c.angleVariance) &&
-              r.number("sourcePositionVariancex", c.sourcePositionVariance.x) &&
-              r.number("sourcePositionVariancey", c.sourcePositionVariance.y) &&
-              readColor(r, "startColor", c.startColor) && readColor(r, "startColorVariance", c.startColorVariance) &&
-              readColor(r, "finishColor", c.finishColor) &&
-              readColor(r, "finishColorVariance", c.finishColorVariance) &&
-              r.number("startParticleSize", c.startSize) &&
-              r.number("startParticleSizeVariance", c.startSizeVariance) &&
-              r.number("finishParticleSize", c.finishSize) &&
-              r.number("finishParticleSizeVariance", c.finishSizeVariance) &&
-              r.number("rotationStart", c.rotationStart) &&
-              r.number("rotationStartVariance", c.rotationStartVariance) && r.number("rotationEnd", c.rotationEnd) &&
-              r.number("rotationEndVariance", c.rotationEndVariance) && r.integer("emitterType", emitterType) &&
-              r.number("gravityx", c.gravity.x) && r.number("gravityy", c.gravity.y) && r.number("speed", c.speed) &&
-              r.number("speedVariance", c.speedVariance) && r.number("radialAcceleration", c.radialAccel) &&
-              r.number("radialAccelVariance", c.radialAccelVariance) &&
-              r.number("tangentialAcceleration", c.tangentialAccel) &&
-              r.number("tangentialAccelVariance", c.tangentialAccelVariance) &&
-              r.flag("rotationIsDir", c.rotationIsDir) && r.number("maxRadius", c.startRadius) &&
-              r.number("maxRadiusVariance", c.startRadiusVariance) && r.number("minRadius", c.endRadius) &&
-              r.number("minRadiusVariance", c.endRadiusVariance) &&
-              r.number("rotatePerSecond", c.rotatePerSecond) &&
-              r.number("rotatePerSecondVariance", c.rotatePerSecondVariance) &&
-              r.integer("blendFuncSource", blendSrc) && r.integer("blendFuncDestination", blendDst) &&
-              r.integer("positionType", c.positionType) && r.text("textureFileName", c.textureFile);
+    bool ok =
+        r.integer("maxParticles", c.maxParticles) && r.number("duration", c.duration) &&
+        r.number("particleLifespan", c.lifespan) && r.number("particleLifespanVariance", c.lifespanVariance) &&
+        r.number("emissionRate", emissionRate) && r.number("angle", c.angle) &&
+        r.number("angleVariance", c.angleVariance) && r.number("sourcePositionVariancex", c.sourcePositionVariance.x) &&
+        r.number("sourcePositionVariancey", c.sourcePositionVariance.y) && readColor(r, "startColor", c.startColor) &&
+        readColor(r, "startColorVariance", c.startColorVariance) && readColor(r, "finishColor", c.finishColor) &&
+        readColor(r, "finishColorVariance", c.finishColorVariance) && r.number("startParticleSize", c.startSize) &&
+        r.number("startParticleSizeVariance", c.startSizeVariance) && r.number("finishParticleSize", c.finishSize) &&
+        r.number("finishParticleSizeVariance", c.finishSizeVariance) && r.number("rotationStart", c.rotationStart) &&
+        r.number("rotationStartVariance", c.rotationStartVariance) && r.number("rotationEnd", c.rotationEnd) &&
+        r.number("rotationEndVariance", c.rotationEndVariance) && r.integer("emitterType", emitterType) &&
+        r.number("gravityx", c.gravity.x) && r.number("gravityy", c.gravity.y) && r.number("speed", c.speed) &&
+        r.number("speedVariance", c.speedVariance) && r.number("radialAcceleration", c.radialAccel) &&
+        r.number("radialAccelVariance", c.radialAccelVariance) &&
+        r.number("tangentialAcceleration", c.tangentialAccel) &&
+        r.number("tangentialAccelVariance", c.tangentialAccelVariance) && r.flag("rotationIsDir", c.rotationIsDir) &&
+        r.number("maxRadius", c.startRadius) && r.number("maxRadiusVariance", c.startRadiusVariance) &&
+        r.number("minRadius", c.endRadius) && r.number("minRadiusVariance", c.endRadiusVariance) &&
+        r.number("rotatePerSecond", c.rotatePerSecond) &&
+        r.number("rotatePerSecondVariance", c.rotatePerSecondVariance) && r.integer("blendFuncSource", blendSrc) &&
+        r.integer("blendFuncDestination", blendDst) && r.integer("positionType", c.positionType) &&
+        r.text("textureFileName", c.textureFile);
     if (!ok) return false;
 
     // Without a finish size particles keep their start size; without a minRadius they end

@@ -2,14 +2,13 @@
 // moving and ageing the particles, and removing a finished system from its parent.
 #include "eng/ParticleSystem.h"
 
-#include "eng/AssetFiles.h"
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "eng/AssetFiles.h"
 #include "eng/Log.h"
 #include "eng/Math.h"
 #include "eng/Random.h"
@@ -134,9 +133,12 @@ void ParticleSystem::describe(nlohmann::ordered_json& fields) const {
 
 AffineTransform ParticleSystem::originToLocal() const {
     switch (_positionType) {
-    case PositionType::FREE: return getWorldToNodeTransform();
-    case PositionType::RELATIVE: return getNodeToParentTransform().inverse();
-    case PositionType::GROUPED: break;
+        case PositionType::FREE:
+            return getWorldToNodeTransform();
+        case PositionType::RELATIVE:
+            return getNodeToParentTransform().inverse();
+        case PositionType::GROUPED:
+            break;
     }
     return AffineTransform::identity();
 }
@@ -169,8 +171,8 @@ void ParticleSystem::spawn(const Vec2& origin, float age) {
                     (end.a - start.a) * perSecond};
 
     float startSize = std::max(0.0f, c.startSize + c.startSizeVariance * plusMinusOne());
-    float endSize = c.finishSize == -1.0f ? startSize
-                                          : std::max(0.0f, c.finishSize + c.finishSizeVariance * plusMinusOne());
+    float endSize =
+        c.finishSize == -1.0f ? startSize : std::max(0.0f, c.finishSize + c.finishSizeVariance * plusMinusOne());
     p.size = startSize;
     p.deltaSize = (endSize - startSize) * perSecond;
 

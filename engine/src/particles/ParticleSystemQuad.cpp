@@ -4,8 +4,8 @@
 // order the renderer recognises, so it can copy them as rectangles.
 #include <algorithm>
 
-#include "eng/ParticleSystem.h"
 #include "eng/Math.h"
+#include "eng/ParticleSystem.h"
 #include "eng/Renderer.h"
 
 namespace eng {

@@ -1,7 +1,5 @@
 // Physics bodies and their shapes: what the game sets on them, how they join and leave the
 // simulation with their node, and how node and simulated body follow each other.
-#include "eng/Physics.h"
-
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 
 #include "eng/Log.h"
 #include "eng/Math.h"
+#include "eng/Physics.h"
 
 namespace eng {
 
@@ -21,8 +20,8 @@ constexpr float kRadToDeg = 180.0f / kPi;
 // (0 x 0) still takes part instead of breaking the solver.
 constexpr float kMinExtent = 0.5f;
 // Node movements below these are rounding, not moves.
-constexpr float kMoveTolerance = 1e-3f;     // points
-constexpr float kTurnTolerance = 1e-5f;     // radians
+constexpr float kMoveTolerance = 1e-3f;  // points
+constexpr float kTurnTolerance = 1e-5f;  // radians
 constexpr float kScaleTolerance = 1e-4f;
 
 b2Vec2 toMetres(const Vec2& p) { return {p.x / kPtm, p.y / kPtm}; }
@@ -323,8 +322,9 @@ void PhysicsBody::onNodeEnter() {
     if (!_node) return;
     auto* scene = dynamic_cast<PhysicsScene*>(_node->getScene());
     if (!scene || !scene->getPhysicsWorld()) {
-        logOnce("physics.noworld", "physics: a node with a physics body entered a scene without physics; "
-                                   "its body is not simulated");
+        logOnce("physics.noworld",
+                "physics: a node with a physics body entered a scene without physics; "
+                "its body is not simulated");
         return;
     }
     scene->getPhysicsWorld()->addBody(this);
@@ -396,36 +396,36 @@ void PhysicsBody::buildFixtures() {
             s->_fixtures.push_back(_b2->CreateFixture(&fd));
         };
         switch (s->_type) {
-        case PhysicsShape::Type::CIRCLE: {
-            b2CircleShape c;
-            c.m_radius = std::max(kMinExtent, s->_radius * mean) / kPtm;
-            c.m_p = scaled(s->_offset);
-            fd.shape = &c;
-            s->_fixtures.push_back(_b2->CreateFixture(&fd));
-            break;
-        }
-        case PhysicsShape::Type::BOX: {
-            b2PolygonShape p;
-            float hx = std::max(kMinExtent, 0.5f * s->_size.width * sx) / kPtm;
-            float hy = std::max(kMinExtent, 0.5f * s->_size.height * sy) / kPtm;
-            p.SetAsBox(hx, hy, scaled(s->_offset), 0.0f);
-            fd.shape = &p;
-            s->_fixtures.push_back(_b2->CreateFixture(&fd));
-            break;
-        }
-        case PhysicsShape::Type::EDGE_BOX: {
-            float hw = 0.5f * s->_size.width, hh = 0.5f * s->_size.height;
-            Vec2 o = s->_offset;
-            Vec2 bl(o.x - hw, o.y - hh), br(o.x + hw, o.y - hh), tr(o.x + hw, o.y + hh), tl(o.x - hw, o.y + hh);
-            edge(bl, br);
-            edge(br, tr);
-            edge(tr, tl);
-            edge(tl, bl);
-            break;
-        }
-        case PhysicsShape::Type::EDGE_SEGMENT:
-            edge(s->_a, s->_b);
-            break;
+            case PhysicsShape::Type::CIRCLE: {
+                b2CircleShape c;
+                c.m_radius = std::max(kMinExtent, s->_radius * mean) / kPtm;
+                c.m_p = scaled(s->_offset);
+                fd.shape = &c;
+                s->_fixtures.push_back(_b2->CreateFixture(&fd));
+                break;
+            }
+            case PhysicsShape::Type::BOX: {
+                b2PolygonShape p;
+                float hx = std::max(kMinExtent, 0.5f * s->_size.width * sx) / kPtm;
+                float hy = std::max(kMinExtent, 0.5f * s->_size.height * sy) / kPtm;
+                p.SetAsBox(hx, hy, scaled(s->_offset), 0.0f);
+                fd.shape = &p;
+                s->_fixtures.push_back(_b2->CreateFixture(&fd));
+                break;
+            }
+            case PhysicsShape::Type::EDGE_BOX: {
+                float hw = 0.5f * s->_size.width, hh = 0.5f * s->_size.height;
+                Vec2 o = s->_offset;
+                Vec2 bl(o.x - hw, o.y - hh), br(o.x + hw, o.y - hh), tr(o.x + hw, o.y + hh), tl(o.x - hw, o.y + hh);
+                edge(bl, br);
+                edge(br, tr);
+                edge(tr, tl);
+                edge(tl, bl);
+                break;
+            }
+            case PhysicsShape::Type::EDGE_SEGMENT:
+                edge(s->_a, s->_b);
+                break;
         }
     }
 }
@@ -542,7 +542,7 @@ void PhysicsBody::pushToNode() {
 
 void Node::setPhysicsBody(PhysicsBody* body) {
     RefPtr<NodeAttachment> keep(_attachment);  // the old body stays alive while it leaves
-    RefPtr<PhysicsBody> incoming(body);         // and the new one while it moves over
+    RefPtr<PhysicsBody> incoming(body);        // and the new one while it moves over
     auto* old = dynamic_cast<PhysicsBody*>(_attachment.get());
     if (body && body == old) return;
     // A body moves one node: take it off the node it was on.

@@ -1,7 +1,5 @@
 // The physics world of a physics scene: steps the simulation, filters and reports contacts,
 // and applies after each step whatever the game changed while the step was running.
-#include "eng/Physics.h"
-
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <unordered_set>
 
 #include "eng/Director.h"
+#include "eng/Physics.h"
 #include "eng/Scheduler.h"
 
 namespace eng {

@@ -174,8 +174,7 @@ int64_t fetchBilinearInside4(const Source& s, const Walk& w, uint32_t* out, int6
             __m128i right = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(top, zero), iwy),
                                                          _mm_mullo_epi16(_mm_unpackhi_epi8(bottom, zero), wy)),
                                            8);
-            result[pair] =
-                _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(left, iwx), _mm_mullo_epi16(right, wx)), 8);
+            result[pair] = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(left, iwx), _mm_mullo_epi16(right, wx)), 8);
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(result[0], result[1]));
         u4 = _mm_add_epi32(u4, du4);
@@ -268,8 +267,7 @@ TILKO_AVX2 __m256i mix8(__m256i a00, __m256i a10, __m256i a01, __m256i a11, __m2
 
 /// The same as fetchBilinearInside4, eight pixels at a time with 256-bit lanes and gathered
 /// taps (only called where the processor has them).
-__attribute__((target("avx2"))) int64_t fetchBilinearInside8(const Source& s, const Walk& w, uint32_t* out,
-                                                               int64_t n) {
+__attribute__((target("avx2"))) int64_t fetchBilinearInside8(const Source& s, const Walk& w, uint32_t* out, int64_t n) {
     constexpr int64_t kMaxStep = int64_t(1) << 27;
     if (n < 8 || std::abs(w.du) >= kMaxStep || std::abs(w.dv) >= kMaxStep || s.stride > 32767 || s.width > 32767 ||
         s.height > 32767)
@@ -288,8 +286,10 @@ __attribute__((target("avx2"))) int64_t fetchBilinearInside8(const Source& s, co
     int64_t i = 0;
     for (; i + 8 <= n; i += 8) {
         __m256i su = _mm256_sub_epi32(u8, half), sv = _mm256_sub_epi32(v8, half);
-        __m256i offset = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(sv, 16), rows), _mm256_srai_epi32(su, 16));
-        __m256i fx = _mm256_and_si256(_mm256_srli_epi32(su, 8), low8), fy = _mm256_and_si256(_mm256_srli_epi32(sv, 8), low8);
+        __m256i offset =
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(sv, 16), rows), _mm256_srai_epi32(su, 16));
+        __m256i fx = _mm256_and_si256(_mm256_srli_epi32(su, 8), low8),
+                fy = _mm256_and_si256(_mm256_srli_epi32(sv, 8), low8);
         // Each pixel's two top taps, and its two bottom ones, are neighbours in memory:
         // gathered in pairs, then regrouped into one vector per tap.
         const long long* top = reinterpret_cast<const long long*>(px);
@@ -318,9 +318,9 @@ __attribute__((target("avx2"))) int64_t fetchBilinearInside8(const Source& s, co
         spread8(fx, wxLo, wxHi);
         spread8(_mm256_sub_epi32(w256, fx), iwxLo, iwxHi);
         __m256i lo = mix8(_mm256_unpacklo_epi8(p00, zero), _mm256_unpacklo_epi8(p10, zero),
-                             _mm256_unpacklo_epi8(p01, zero), _mm256_unpacklo_epi8(p11, zero), wyLo, iwyLo, wxLo, iwxLo);
+                          _mm256_unpacklo_epi8(p01, zero), _mm256_unpacklo_epi8(p11, zero), wyLo, iwyLo, wxLo, iwxLo);
         __m256i hi = mix8(_mm256_unpackhi_epi8(p00, zero), _mm256_unpackhi_epi8(p10, zero),
-                             _mm256_unpackhi_epi8(p01, zero), _mm256_unpackhi_epi8(p11, zero), wyHi, iwyHi, wxHi, iwxHi);
+                          _mm256_unpackhi_epi8(p01, zero), _mm256_unpackhi_epi8(p11, zero), wyHi, iwyHi, wxHi, iwxHi);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
         u8 = _mm256_add_epi32(u8, du8);
         v8 = _mm256_add_epi32(v8, dv8);
@@ -426,8 +426,8 @@ inline __m128i mul255x8(__m128i x, __m128i m) {
 
 void blendRowSimd(const uint32_t* s, uint32_t* d, int64_t n, Blend blend, bool plainPaint, const Multipliers& mul) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i m = _mm_set_epi16(short(mul.a), short(mul.r), short(mul.g), short(mul.b), short(mul.a),
-                                    short(mul.r), short(mul.g), short(mul.b));
+    const __m128i m = _mm_set_epi16(short(mul.a), short(mul.r), short(mul.g), short(mul.b), short(mul.a), short(mul.r),
+                                    short(mul.g), short(mul.b));
     const __m128i alphaMask = _mm_set1_epi32(int(0xff000000u));
     const __m128i full = _mm_set1_epi16(255);
     int64_t i = 0;
@@ -447,8 +447,10 @@ void blendRowSimd(const uint32_t* s, uint32_t* d, int64_t n, Blend blend, bool p
             }
             __m128i dv = _mm_loadu_si128(dp);
             __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
-            __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-            __m128i ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+            __m128i alo =
+                _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+            __m128i ahi =
+                _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
             __m128i dlo = mul255x8(_mm_unpacklo_epi8(dv, zero), _mm_sub_epi16(full, alo));
             __m128i dhi = mul255x8(_mm_unpackhi_epi8(dv, zero), _mm_sub_epi16(full, ahi));
             _mm_storeu_si128(dp, _mm_adds_epu8(sv, _mm_packus_epi16(dlo, dhi)));
@@ -466,11 +468,13 @@ inline v128_t mul255x8(v128_t x, v128_t m) {
 }
 
 /// Each pixel's alpha over its four channels (16-bit lanes of two pixels).
-inline v128_t alphas(v128_t x) { return wasm_i8x16_shuffle(x, x, 6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15); }
+inline v128_t alphas(v128_t x) {
+    return wasm_i8x16_shuffle(x, x, 6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+}
 
 void blendRowSimd(const uint32_t* s, uint32_t* d, int64_t n, Blend blend, bool plainPaint, const Multipliers& mul) {
-    const v128_t m = wasm_i16x8_make(short(mul.b), short(mul.g), short(mul.r), short(mul.a), short(mul.b),
-                                     short(mul.g), short(mul.r), short(mul.a));
+    const v128_t m = wasm_i16x8_make(short(mul.b), short(mul.g), short(mul.r), short(mul.a), short(mul.b), short(mul.g),
+                                     short(mul.r), short(mul.a));
     const v128_t alphaMask = wasm_i32x4_splat(int(0xff000000u));
     const v128_t full = wasm_i16x8_splat(255);
     int64_t i = 0;
@@ -506,8 +510,7 @@ uint64_t fill(const Source& source, const Target& target, const InverseMap& map,
               Blend blend, const Paint& paint, Scratch& scratch, Vectors vectors) {
     bool simd = TILKO_AFFINE_SIMD && vectors != Vectors::None;
     bool wide = vectors == Vectors::Widest && hasWideVectors();
-    if (!source.pixels || !target.pixels || source.width <= 0 || source.height <= 0 || paint.opacity == 0)
-        return 0;
+    if (!source.pixels || !target.pixels || source.width <= 0 || source.height <= 0 || paint.opacity == 0) return 0;
     int left = std::max(box.left, 0), top = std::max(box.top, 0);
     int right = std::min(box.right, target.width), bottom = std::min(box.bottom, target.height);
     if (right <= left || bottom <= top) return 0;

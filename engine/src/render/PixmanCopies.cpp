@@ -69,8 +69,7 @@ bool PixmanRenderer::framedCopy(Part* part, int sw, int sh, long dw, long dh, af
         return true;
     };
     if (!f.bits.empty() && f.w == dw && f.h == dh) return source();
-    if (f.changes > kMaxScaledChanges || dw <= 0 || dh <= 0 || dw > kMaxScaledSide || dh > kMaxScaledSide)
-        return false;
+    if (f.changes > kMaxScaledChanges || dw <= 0 || dh <= 0 || dw > kMaxScaledSide || dh > kMaxScaledSide) return false;
     if (!f.bits.empty() && ++f.changes > kMaxScaledChanges) {
         f.bits = {};
         return false;

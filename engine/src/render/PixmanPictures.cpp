@@ -19,8 +19,8 @@ PixmanRenderer::Part* Picture::part(int x, int y, int pw, int ph) {
                    (uint64_t(uint16_t(ph)) << 48);
     auto it = parts.find(key);
     if (it != parts.end()) return it->second.get();
-    pixman_image_t* img = pixman_image_create_bits(PIXMAN_a8r8g8b8, pw, ph,
-                                                   bits.data() + size_t(y) * size_t(w) + size_t(x), w * 4);
+    pixman_image_t* img =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, pw, ph, bits.data() + size_t(y) * size_t(w) + size_t(x), w * 4);
     if (!img) return nullptr;
     auto made = std::make_unique<PixmanRenderer::Part>();
     made->img = img;

@@ -73,11 +73,9 @@ private:
     /// Draws `part` (sw x sh texels of `tex`) through `m`, tinted and faded.
     void paint(Texture2D* tex, Part* part, int sw, int sh, const Map& m, const Color3B& color, uint8_t opacity);
     /// paint for a quad that is neither turned nor skewed: a rectangle copy.
-    void paintUpright(Texture2D* tex, Part* part, int sw, int sh, const Map& m, const Color3B& color,
-                      uint8_t opacity);
+    void paintUpright(Texture2D* tex, Part* part, int sw, int sh, const Map& m, const Color3B& color, uint8_t opacity);
     /// paint for a turned or skewed quad: filled through the inverse map.
-    void paintTurned(Texture2D* tex, Part* part, int sw, int sh, const Map& m, const Color3B& color,
-                     uint8_t opacity);
+    void paintTurned(Texture2D* tex, Part* part, int sw, int sh, const Map& m, const Color3B& color, uint8_t opacity);
     /// Composites `src` over the box, with the opacity and tint masks the colour asks for.
     void composite(pixman_image_t* src, int x, int y, int w, int h, int srcX, int srcY, const Color3B& color,
                    uint8_t opacity, bool cover);
@@ -102,10 +100,10 @@ private:
     std::vector<uint32_t> _bits;
     affine::Scratch _scratch;  // the turned-picture fill's row buffer
     pixman_image_t* _frame = nullptr;
-    pixman_image_t* _solid = nullptr;   // 1 x 1, repeated: a colour source
-    pixman_image_t* _mask = nullptr;    // 1 x 1, repeated: opacity
-    pixman_image_t* _tint = nullptr;    // 1 x 1, repeated, component alpha: tint times opacity
-    pixman_image_t* _unit = nullptr;    // 1 x 1 opaque white, not repeated: a turned solid's shape
+    pixman_image_t* _solid = nullptr;  // 1 x 1, repeated: a colour source
+    pixman_image_t* _mask = nullptr;   // 1 x 1, repeated: opacity
+    pixman_image_t* _tint = nullptr;   // 1 x 1, repeated, component alpha: tint times opacity
+    pixman_image_t* _unit = nullptr;   // 1 x 1 opaque white, not repeated: a turned solid's shape
     uint32_t _clearPx = 0;
     bool _clearPending = false;
     uint32_t _solidPx = 0, _maskPx = 0, _tintPx = 0, _unitPx = 0xffffffffu;

@@ -1,10 +1,10 @@
 // The pixman renderer's triangles: a textured batch is drawn two triangles at a time as one
 // quad where they make one (particles, skeleton regions), else one triangle at a time
 // through pixman's rasteriser.
+#include <vector>
+
 #include "render/PixmanMaps.h"
 #include "render/PixmanPictures.h"
-
-#include <vector>
 
 namespace eng {
 
@@ -42,8 +42,10 @@ bool PixmanRenderer::drawQuad(Texture2D* tex, const Vertex* v, const AffineTrans
 
     Picture* pic = pictureOf(tex);
     if (!pic) return true;  // nothing to draw, and nothing the triangles would draw either
-    int sx0 = std::clamp(int(std::lround(u0 * pic->w)), 0, pic->w), sx1 = std::clamp(int(std::lround(u1 * pic->w)), 0, pic->w);
-    int sy0 = std::clamp(int(std::lround(v0 * pic->h)), 0, pic->h), sy1 = std::clamp(int(std::lround(v1 * pic->h)), 0, pic->h);
+    int sx0 = std::clamp(int(std::lround(u0 * pic->w)), 0, pic->w),
+        sx1 = std::clamp(int(std::lround(u1 * pic->w)), 0, pic->w);
+    int sy0 = std::clamp(int(std::lround(v0 * pic->h)), 0, pic->h),
+        sy1 = std::clamp(int(std::lround(v1 * pic->h)), 0, pic->h);
     int sw = sx1 - sx0, sh = sy1 - sy0;
     if (sw <= 0 || sh <= 0) return true;
     // Corner positions in pixels: the map follows from the top-left corner and its two
@@ -59,8 +61,12 @@ bool PixmanRenderer::drawQuad(Texture2D* tex, const Vertex* v, const AffineTrans
     if (std::fabs(ex) > 0.01 || std::fabs(ey) > 0.01) return false;
     Part* part = pic->part(sx0, sy0, sw, sh);
     if (!part) return true;
-    Map m{(double(at[1].x) - at[0].x) / sw, (double(at[1].y) - at[0].y) / sw,
-          (double(at[2].x) - at[0].x) / sh, (double(at[2].y) - at[0].y) / sh, at[0].x, at[0].y};
+    Map m{(double(at[1].x) - at[0].x) / sw,
+          (double(at[1].y) - at[0].y) / sw,
+          (double(at[2].x) - at[0].x) / sh,
+          (double(at[2].y) - at[0].y) / sh,
+          at[0].x,
+          at[0].y};
     const Color4B& c = v[0].color;
     paint(tex, part, sw, sh, m, Color3B{c.r, c.g, c.b}, c.a);
     return true;
@@ -69,8 +75,10 @@ bool PixmanRenderer::drawQuad(Texture2D* tex, const Vertex* v, const AffineTrans
 void PixmanRenderer::drawTriangle(Texture2D* tex, const Vertex* v, const AffineTransform& p) {
     Vec2 q[3] = {p.apply({v[0].x, v[0].y}), p.apply({v[1].x, v[1].y}), p.apply({v[2].x, v[2].y})};
     // One colour for the triangle: the average of its corners.
-    int r = (v[0].color.r + v[1].color.r + v[2].color.r + 1) / 3, g = (v[0].color.g + v[1].color.g + v[2].color.g + 1) / 3;
-    int b = (v[0].color.b + v[1].color.b + v[2].color.b + 1) / 3, a = (v[0].color.a + v[1].color.a + v[2].color.a + 1) / 3;
+    int r = (v[0].color.r + v[1].color.r + v[2].color.r + 1) / 3,
+        g = (v[0].color.g + v[1].color.g + v[2].color.g + 1) / 3;
+    int b = (v[0].color.b + v[1].color.b + v[2].color.b + 1) / 3,
+        a = (v[0].color.a + v[1].color.a + v[2].color.a + 1) / 3;
     if (a == 0) return;
     double minX = std::min({q[0].x, q[1].x, q[2].x}), maxX = std::max({q[0].x, q[1].x, q[2].x});
     double minY = std::min({q[0].y, q[1].y, q[2].y}), maxY = std::max({q[0].y, q[1].y, q[2].y});
@@ -129,7 +137,8 @@ void PixmanRenderer::drawTriangle(Texture2D* tex, const Vertex* v, const AffineT
     pixman_image_unref(img);
 }
 
-void PixmanRenderer::drawTriangles(Texture2D* tex, const std::vector<Vertex>& vertices, const AffineTransform& transform) {
+void PixmanRenderer::drawTriangles(Texture2D* tex, const std::vector<Vertex>& vertices,
+                                   const AffineTransform& transform) {
     size_t n = vertices.size() - vertices.size() % 3;
     if (n == 0) return;
     AffineTransform p = toPixels(transform);

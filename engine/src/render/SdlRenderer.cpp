@@ -89,7 +89,8 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window) {
     out->_software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     out->_mapping = Mapping::FollowView;
     out->updateMapping();
-    logAt(LogLevel::Info, "renderer: %s%s", info.name ? info.name : "?", (info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : "");
+    logAt(LogLevel::Info, "renderer: %s%s", info.name ? info.name : "?",
+          (info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : "");
     return out;
 }
 
@@ -203,7 +204,7 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* tex, int variant) {
     SDL_UpdateTexture(t, nullptr, pixels, outW * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, tex->getScaleMode() == Texture2D::ScaleMode::Nearest || _software ? SDL_ScaleModeNearest
-                                                                                                : SDL_ScaleModeLinear);
+                                                                                                 : SDL_ScaleModeLinear);
     tex->setBackendHandle(this, t, destroySdlTexture, variant);
     // A GPU renderer draws from its own copy from now on, so a picture read from a file
     // can give up its decoded pixels. A software renderer composes from them at every draw

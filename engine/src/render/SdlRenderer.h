@@ -78,8 +78,8 @@ private:
                   bool mirrorY, SDL_Color color);
     /// A scaled copy (software) from a copy of the picture scaled once to that size and kept
     /// while the size stays the same; false when the size keeps changing or is too big.
-    bool copyPrescaled(Texture2D* tex, long L, long T, long R, long B, int sx0, int sy0, int sw, int sh,
-                       bool mirrorX, bool mirrorY, SDL_Color color);
+    bool copyPrescaled(Texture2D* tex, long L, long T, long R, long B, int sx0, int sy0, int sw, int sh, bool mirrorX,
+                       bool mirrorY, SDL_Color color);
     /// A scaled copy that crosses the frame's edge (software): the visible part is scaled
     /// into a scratch texture here and copied from there unscaled.
     void copyScaledClipped(Texture2D* tex, long L, long T, long R, long B, int sx0, int sy0, int sw, int sh,

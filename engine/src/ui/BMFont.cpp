@@ -8,7 +8,6 @@
 #include <unordered_map>
 
 #include "eng/AssetFiles.h"
-#include "eng/AssetFiles.h"
 
 namespace eng::detail {
 

@@ -20,8 +20,7 @@ namespace {
 constexpr int kMaxTextPixels = Texture2D::kMaxSide;
 
 void reportFont(const std::string& fontFile, const std::string& reason) {
-    logOnce("label-font:" + assetFiles()->locate(fontFile),
-            "Label: font '" + fontFile + "' cannot be used: " + reason);
+    logOnce("label-font:" + assetFiles()->locate(fontFile), "Label: font '" + fontFile + "' cannot be used: " + reason);
 }
 
 float alignOffset(TextHAlignment a, float room) {

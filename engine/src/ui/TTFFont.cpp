@@ -7,8 +7,8 @@
 #include <map>
 #include <unordered_map>
 
-#include "eng/Texture.h"
 #include "eng/AssetFiles.h"
+#include "eng/Texture.h"
 
 namespace eng::detail {
 
