@@ -83,12 +83,9 @@ void finish() {
     say("tilkoland: done " + std::to_string(run.status()));
     emscripten_cancel_main_loop();
     // The page reads the status from here too.
-    // clang-format off (JavaScript)
-    EM_ASM(
-        {
-            if (typeof Module.onRunDone == = 'function') Module.onRunDone($0);
-        },
-        run.status());
+    // JavaScript, which clang-format would lay out as C++ (and break: === into == =).
+    // clang-format off
+    EM_ASM({ if (typeof Module.onRunDone === 'function') Module.onRunDone($0); }, run.status());
     // clang-format on
 }
 
@@ -122,14 +119,13 @@ bool liveStep() {
         finish();
         return false;
     }
-    // clang-format off (JavaScript)
-    EM_ASM(
-        {
-            const times = Module.frameMs || (Module.frameMs = []);
-            times.push($0);
-            if (times.length > 240) times.shift();
-        },
-        emscripten_get_now() - start);
+    // JavaScript, which clang-format would lay out as C++ (and break: === into == =).
+    // clang-format off
+    EM_ASM({
+        const times = Module.frameMs || (Module.frameMs = []);
+        times.push($0);
+        if (times.length > 240) times.shift();
+    }, emscripten_get_now() - start);
     // clang-format on
     if (!g_page->firstFrameShown) {
         g_page->firstFrameShown = true;
