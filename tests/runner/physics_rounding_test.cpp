@@ -20,7 +20,8 @@
 namespace {
 
 /// How many results the shim moved, from its line on the game's standard error (-1: none).
-long movedResults(const scenario::Trace& r) {
+/// (Unused where the shim is not built: a static Box2D or the sanitizers.)
+[[maybe_unused]] long movedResults(const scenario::Trace& r) {
     std::smatch m;
     static const std::regex line("box2d-rounding: (\\d+) results moved");
     return std::regex_search(r.errors, m, line) ? std::stol(m[1]) : -1;
