@@ -2,11 +2,16 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace testing_support {
 
@@ -139,6 +144,44 @@ void writePng(const std::filesystem::path& file, int w, int h, eng::Color4B fill
     std::filesystem::create_directories(file.parent_path());
     IMG_SavePNG(s, file.string().c_str());
     SDL_FreeSurface(s);
+}
+
+ProgramOutcome runProgram(const std::vector<std::string>& args, const std::filesystem::path& output,
+                          std::chrono::seconds limit) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out =
+            output.empty() ? ::open("/dev/null", O_WRONLY) : ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int in = ::open("/dev/null", O_RDONLY);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ProgramOutcome r;
+    const auto until = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    rusage usage{};
+    for (;;) {
+        if (::wait4(pid, &status, WNOHANG, &usage) == pid) {
+            r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            break;
+        }
+        if (std::chrono::steady_clock::now() > until) {
+            ::kill(pid, SIGKILL);
+            ::wait4(pid, &status, 0, &usage);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    r.peakKB = usage.ru_maxrss;
+    return r;
 }
 
 std::string readFile(const std::filesystem::path& file) {

@@ -5,6 +5,7 @@
 #include <eng/eng.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -93,6 +94,16 @@ void writePng(const std::filesystem::path& file, int w, int h, eng::Color4B fill
 std::string silentWav(double seconds);
 /// The whole file as bytes; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& file);
+/// What a program run by runProgram did: its exit status (128 + the signal when one ended it;
+/// -1 when it was killed for running over its time) and its peak resident memory in kB.
+struct ProgramOutcome {
+    int status = -1;
+    long peakKB = 0;
+};
+/// Runs a program (argv[0] a path) with SDL's dummy drivers, standard input from /dev/null and
+/// its standard output and error into `output` (thrown away when empty); kills it after `limit`.
+ProgramOutcome runProgram(const std::vector<std::string>& args, const std::filesystem::path& output = {},
+                          std::chrono::seconds limit = std::chrono::seconds(600));
 /// A small particle file: at most 20 particles of size 4, 20 a second, each living 0.5 s,
 /// emitting for `duration` seconds (as written in the file; "-1" for ever).
 std::string smallParticles(const std::string& duration);

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -38,34 +40,10 @@ std::string silence(double seconds) {
     return out;
 }
 
-struct Outcome {
-    int status = -1;
-    long peakKB = 0;
-};
+using Outcome = testing_support::ProgramOutcome;
 
 // Runs a program with its output thrown away; its exit status and its peak resident memory.
-Outcome run(const std::vector<std::string>& args) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    Outcome r;
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.peakKB = usage.ru_maxrss;
-    return r;
-}
+Outcome run(const std::vector<std::string>& args) { return testing_support::runProgram(args); }
 
 }  // namespace
 

@@ -22,6 +22,7 @@
 
 namespace fs = std::filesystem;
 using testing_support::readFile;
+using testing_support::runProgram;
 
 namespace {
 
@@ -55,36 +56,8 @@ struct Outcome {
 
 // Runs a program with its output in a file, killing it after `limit` (a hang).
 Outcome runFor(const std::vector<std::string>& args, const fs::path& output, std::chrono::seconds limit) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int fo = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int fi = ::open("/dev/null", O_RDONLY);
-        ::dup2(fi, 0);
-        ::dup2(fo, 1);
-        ::dup2(fo, 2);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
     Outcome r;
-    const auto until = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    for (;;) {
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-            r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            break;
-        }
-        if (std::chrono::steady_clock::now() > until) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    r.status = runProgram(args, output, limit).status;
     r.out = readFile(output);
     return r;
 }
