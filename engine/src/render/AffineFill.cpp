@@ -121,6 +121,17 @@ struct Walk {
     int64_t u, v, du, dv;
 };
 
+#if TILKO_AFFINE_SIMD
+/// Whether `lanes` pixels of a run can go through the vector paths: at least that many, a step
+/// of the whole group that fits the lanes' 32 bits (under 2^stepBits each way), and texel
+/// offsets that fit the 16-bit products (pictures and rows under 32768).
+bool lanesHold(const Source& s, const Walk& w, int64_t n, int64_t lanes, int stepBits) {
+    const int64_t maxStep = int64_t(1) << stepBits;
+    return n >= lanes && std::abs(w.du) < maxStep && std::abs(w.dv) < maxStep && s.stride <= 32767 &&
+           s.width <= 32767 && s.height <= 32767;
+}
+#endif
+
 #if TILKO_AFFINE_SIMD && !TILKO_AFFINE_WASM
 /// Bilinear texels of an inside run, four pixels at a time: positions, weights and texel
 /// offsets in vector lanes, the four taps of a pixel loaded as two pairs. Returns how many
@@ -129,10 +140,7 @@ struct Walk {
 int64_t fetchBilinearInside4(const Source& s, const Walk& w, uint32_t* out, int64_t n) {
     // Lanes are 32 bits: positions inside the picture fit, and the step of four pixels must
     // too; texel offsets are made with 16-bit products.
-    constexpr int64_t kMaxStep = int64_t(1) << 28;
-    if (n < 4 || std::abs(w.du) >= kMaxStep || std::abs(w.dv) >= kMaxStep || s.stride > 32767 || s.width > 32767 ||
-        s.height > 32767)
-        return 0;
+    if (!lanesHold(s, w, n, 4, 28)) return 0;
     const uint32_t* px = s.pixels;
     const int64_t stride = s.stride;
     const __m128i zero = _mm_setzero_si128();
@@ -186,10 +194,7 @@ int64_t fetchBilinearInside4(const Source& s, const Walk& w, uint32_t* out, int6
 /// The same four pixels at a time in WebAssembly's lanes: positions, weights and texel
 /// offsets (a 32-bit product here) in vectors, each pixel's four taps loaded as two pairs.
 int64_t fetchBilinearInside4(const Source& s, const Walk& w, uint32_t* out, int64_t n) {
-    constexpr int64_t kMaxStep = int64_t(1) << 28;
-    if (n < 4 || std::abs(w.du) >= kMaxStep || std::abs(w.dv) >= kMaxStep || s.stride > 32767 || s.width > 32767 ||
-        s.height > 32767)
-        return 0;
+    if (!lanesHold(s, w, n, 4, 28)) return 0;
     const uint32_t* px = s.pixels;
     const int64_t stride = s.stride;
     const v128_t half = wasm_i32x4_splat(int(kHalf));
@@ -268,10 +273,7 @@ TILKO_AVX2 __m256i mix8(__m256i a00, __m256i a10, __m256i a01, __m256i a11, __m2
 /// The same as fetchBilinearInside4, eight pixels at a time with 256-bit lanes and gathered
 /// taps (only called where the processor has them).
 __attribute__((target("avx2"))) int64_t fetchBilinearInside8(const Source& s, const Walk& w, uint32_t* out, int64_t n) {
-    constexpr int64_t kMaxStep = int64_t(1) << 27;
-    if (n < 8 || std::abs(w.du) >= kMaxStep || std::abs(w.dv) >= kMaxStep || s.stride > 32767 || s.width > 32767 ||
-        s.height > 32767)
-        return 0;
+    if (!lanesHold(s, w, n, 8, 27)) return 0;
     const int* px = reinterpret_cast<const int*>(s.pixels);
     const int stride = s.stride;
     const __m256i zero = _mm256_setzero_si256();
